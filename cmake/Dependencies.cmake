@@ -1,0 +1,23 @@
+# Every dependency is a Debian package; scripts/install-deps lists them.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(SQLite3 REQUIRED)
+pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
+find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb REQUIRED)
+add_library(bingo_thirdparty_headers INTERFACE)
+target_include_directories(bingo_thirdparty_headers SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR} ${STB_INCLUDE_DIR})
+# RapidJSON: std::string support on.
+target_compile_definitions(bingo_thirdparty_headers INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+
+if(BINGO_BENCH)
+    find_package(benchmark REQUIRED)
+endif()
+find_package(JNI)
+if(BINGO_DESKTOP)
+    pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_ttf SDL2_mixer)
+endif()

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+// The engine's single-level diagnostic log, printf-style. Thread-safe.
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Where log lines go (default: stderr). Tests install a sink to read them; pass nullptr to restore.
+using LogSink = std::function<void(const std::string& line)>;
+void setLogSink(LogSink sink);
+
+}  // namespace engine
