@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/Util.h"
+#include "engine/core/Random.h"
+
+namespace {
+
+// Seeds chosen to exercise the 32-bit truncation of srand48 and negative seeds.
+const long kSeeds[] = {0L,
+                       1L,
+                       42L,
+                       -1L,
+                       1'800'000'000L,
+                       0x7FFFFFFFL,
+                       static_cast<long>(0x1234567890ABCDEFLL),
+                       -2'000'000'000L,
+                       65535L,
+                       65536L};
+
+TEST(Rand48, MatchesTheCLibraryForManySeeds) {
+    for (long seed : kSeeds) {
+        srand48(seed);
+        engine::Rand48 ours(seed);
+        for (int i = 0; i < 20000; ++i) {
+            ASSERT_EQ(ours.next(), lrand48()) << "seed " << seed << " value " << i;
+        }
+    }
+}
+
+TEST(Rand48, UnseededMatchesTheCLibraryStartState) {
+    // libc's lrand48 before any srand48 starts from a fixed state; reproduce it from that state.
+    unsigned short state[3] = {0x330E, 0xABCD, 0x1234};
+    engine::Rand48 ours;
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(ours.next(), nrand48(state));
+    }
+}
+
+TEST(Rand48, OverrideReplacesTheSequenceAndRestores) {
+    engine::Rand48 generator(7);
+    const uint64_t before = generator.state();
+    generator.setOverride([] { return 0L; });
+    EXPECT_EQ(generator.next(), 0);
+    EXPECT_EQ(generator.state(), before);
+    generator.setOverride(nullptr);
+    srand48(7);
+    EXPECT_EQ(generator.next(), lrand48());
+}
+
+TEST(UtilRandom, GoesThroughTheSharedGenerator) {
+    Util::seedRandom(1234);
+    srand48(1234);
+    for (int i = 0; i < 100; ++i) {
+        const long expected = lrand48();
+        switch (i % 3) {
+            case 0:
+                EXPECT_EQ(Util::nextRandom(), expected);
+                break;
+            case 1:
+                EXPECT_EQ(Util::percentRoll(), expected % 100);
+                break;
+            default:
+                EXPECT_EQ(Util::randomIndex(7), static_cast<std::size_t>(expected) % 7);
+        }
+    }
+    EXPECT_EQ(Util::randomIndex(0), 0u);
+}
+
+}  // namespace
