@@ -1,0 +1,278 @@
+#include "ConfigServer.h"
+
+#include <httplib.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "engine/services/Clock.h"
+
+namespace configserver {
+
+namespace {
+
+constexpr const char* kConfigPath = "/bingo/android.conf";
+constexpr const char* kLoopback = "127.0.0.1";
+
+std::string trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+bool parseInteger(const std::string& text, int64_t& value) {
+    if (text.empty()) {
+        return false;
+    }
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (*begin == '+') {
+        ++begin;
+    }
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+const std::vector<std::string>& configKeys() {
+    static const std::vector<std::string> keys = {
+        "need_rate", "show_tapjoy_version", "tapjoy_probability", "show_promo_offer_id",
+        "show_ads",  "block_percent",       "tapjoy_min_level"};
+    return keys;
+}
+
+ConfigValues ConfigValues::defaults() {
+    ConfigValues values;
+    values.members = {
+        {"need_rate", 1}, {"show_tapjoy_version", 1}, {"tapjoy_probability", 50}, {"show_promo_offer_id", 0},
+        {"show_ads", 1},  {"block_percent", 30},      {"tapjoy_min_level", 5}};
+    return values;
+}
+
+void ConfigValues::set(const std::string& key, int64_t value) {
+    for (auto& member : members) {
+        if (member.first == key) {
+            member.second = value;
+            return;
+        }
+    }
+    members.emplace_back(key, value);
+}
+
+void ConfigValues::remove(const std::string& key) {
+    std::erase_if(members, [&](const auto& member) { return member.first == key; });
+}
+
+std::optional<int64_t> ConfigValues::get(const std::string& key) const {
+    for (const auto& member : members) {
+        if (member.first == key) {
+            return member.second;
+        }
+    }
+    return std::nullopt;
+}
+
+bool loadConfigFile(const std::string& path, ConfigValues& values, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::string line;
+    int lineNumber = 0;
+    const auto& keys = configKeys();
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        line = trim(line.substr(0, line.find('#')));
+        if (line.empty()) {
+            continue;
+        }
+        const auto equals = line.find('=');
+        const std::string key = trim(line.substr(0, equals));
+        int64_t value = 0;
+        if (equals == std::string::npos || std::find(keys.begin(), keys.end(), key) == keys.end() ||
+            !parseInteger(trim(line.substr(equals + 1)), value)) {
+            error = path + ":" + std::to_string(lineNumber) +
+                    ": expected '<key> = <integer>' with one of the known keys";
+            return false;
+        }
+        values.set(key, value);
+    }
+    return true;
+}
+
+struct ConfigServer::State {
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    ConfigValues values;
+    int status = 200;
+    double delaySeconds = 0;
+    std::optional<std::string> rawBody;
+    int requests = 0;
+    bool stopping = false;
+
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    int port = 0;
+};
+
+ConfigServer::ConfigServer(ConfigValues values) : m_state(std::make_unique<State>()) {
+    m_state->values = std::move(values);
+}
+
+ConfigServer::~ConfigServer() {
+    stop();
+}
+
+std::string ConfigServer::replyBody(int64_t nowSeconds) const {
+    ConfigValues values;
+    {
+        std::lock_guard lock(m_state->mutex);
+        values = m_state->values;
+    }
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    if (values.serveCurrentTime) {
+        writer.Key("currentTime");
+        writer.Int64(nowSeconds);
+    }
+    for (const auto& [key, value] : values.members) {
+        writer.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+        writer.Int64(value);
+    }
+    writer.EndObject();
+    return buffer.GetString();
+}
+
+bool ConfigServer::start(int port) {
+    State& state = *m_state;
+    if (state.server) {
+        return false;
+    }
+    auto server = std::make_unique<httplib::Server>();
+    // One request per connection and a short read time-out, so that stop() never waits on an idle client.
+    server->set_keep_alive_max_count(1);
+    server->set_read_timeout(2, 0);
+    server->Get(kConfigPath, [&state, this](const httplib::Request&, httplib::Response& response) {
+        int status = 200;
+        double delay = 0;
+        std::optional<std::string> raw;
+        {
+            std::unique_lock lock(state.mutex);
+            ++state.requests;
+            status = state.status;
+            delay = state.delaySeconds;
+            raw = state.rawBody;
+            if (delay > 0) {
+                state.wake.wait_for(lock, std::chrono::duration<double>(delay),
+                                    [&] { return state.stopping; });
+            }
+        }
+        response.status = status;
+        response.set_content(raw ? *raw : replyBody(engine::clock().seconds()), "application/json");
+    });
+
+    int boundPort = port;
+    if (port == 0) {
+        boundPort = server->bind_to_any_port(kLoopback);
+        if (boundPort <= 0) {
+            return false;
+        }
+    } else if (!server->bind_to_port(kLoopback, port)) {
+        return false;
+    }
+    {
+        std::lock_guard lock(state.mutex);
+        state.stopping = false;
+        state.port = boundPort;
+    }
+    state.server = std::move(server);
+    httplib::Server* running = state.server.get();
+    state.thread = std::thread([running] { running->listen_after_bind(); });
+    // stop() only takes effect once the accept loop runs, so do not return before it does.
+    while (!running->is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void ConfigServer::stop() {
+    State& state = *m_state;
+    if (!state.server) {
+        return;
+    }
+    {
+        std::lock_guard lock(state.mutex);
+        state.stopping = true;
+    }
+    state.wake.notify_all();
+    state.server->stop();
+    state.thread.join();
+    state.server.reset();
+    std::lock_guard lock(state.mutex);
+    state.port = 0;
+}
+
+bool ConfigServer::running() const {
+    return m_state->server != nullptr;
+}
+
+int ConfigServer::port() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->port;
+}
+
+std::string ConfigServer::hostUrl() const {
+    return std::string("http://") + kLoopback + ":" + std::to_string(port());
+}
+
+void ConfigServer::setValues(ConfigValues values) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->values = std::move(values);
+}
+
+ConfigValues ConfigServer::values() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->values;
+}
+
+void ConfigServer::setStatus(int status) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->status = status;
+}
+
+void ConfigServer::setDelay(double seconds) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->delaySeconds = seconds;
+}
+
+void ConfigServer::setRawBody(std::optional<std::string> body) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->rawBody = std::move(body);
+}
+
+void ConfigServer::reset() {
+    std::lock_guard lock(m_state->mutex);
+    m_state->status = 200;
+    m_state->delaySeconds = 0;
+    m_state->rawBody.reset();
+}
+
+int ConfigServer::requestCount() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->requests;
+}
+
+}  // namespace configserver

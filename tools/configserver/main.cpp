@@ -1,0 +1,115 @@
+// bingo-config-server: serves the game's start-up configuration on loopback until interrupted.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "ConfigServer.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void onSignal(int) {
+    g_interrupted = 1;
+}
+
+void printUsage(const char* program) {
+    std::printf(
+        "usage: %s [--port N] [--config FILE] [--<key> N ...] [--status N] [--delay SECONDS]\n"
+        "  Serves GET /bingo/android.conf on 127.0.0.1 (port 0 or none: a free port).\n"
+        "  The reply holds the live \"currentTime\" and these keys (a flag overrides the file):\n",
+        program);
+    for (const auto& key : configserver::configKeys()) {
+        std::printf("    --%s N\n", key.c_str());
+    }
+}
+
+bool parseNumber(const char* text, long long& value) {
+    char* end = nullptr;
+    value = std::strtoll(text, &end, 10);
+    return end != text && *end == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    configserver::ConfigValues values = configserver::ConfigValues::defaults();
+    configserver::ConfigValues overrides;
+    int port = 0;
+    int status = 200;
+    double delay = 0;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--help" || flag == "-h") {
+            printUsage(argv[0]);
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "missing value after %s\n", flag.c_str());
+            return 2;
+        }
+        const char* value = argv[++i];
+        long long number = 0;
+        if (flag == "--config") {
+            std::string error;
+            if (!configserver::loadConfigFile(value, values, error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 2;
+            }
+            continue;
+        }
+        if (flag == "--delay") {
+            delay = std::atof(value);
+            continue;
+        }
+        if (!parseNumber(value, number)) {
+            std::fprintf(stderr, "%s needs an integer, got '%s'\n", flag.c_str(), value);
+            return 2;
+        }
+        if (flag == "--port") {
+            port = static_cast<int>(number);
+        } else if (flag == "--status") {
+            status = static_cast<int>(number);
+        } else if (flag.rfind("--", 0) == 0) {
+            const std::string key = flag.substr(2);
+            bool known = false;
+            for (const auto& name : configserver::configKeys()) {
+                known = known || name == key;
+            }
+            if (!known) {
+                std::fprintf(stderr, "unknown flag %s (see --help)\n", flag.c_str());
+                return 2;
+            }
+            overrides.set(key, number);
+        } else {
+            std::fprintf(stderr, "unexpected argument %s (see --help)\n", flag.c_str());
+            return 2;
+        }
+    }
+    for (const auto& [key, number] : overrides.members) {
+        values.set(key, number);
+    }
+
+    configserver::ConfigServer server(values);
+    server.setStatus(status);
+    server.setDelay(delay);
+    if (!server.start(port)) {
+        std::fprintf(stderr, "cannot bind 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    std::printf("serving %s/bingo/android.conf\n", server.hostUrl().c_str());
+    std::fflush(stdout);
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!g_interrupted) {
+        usleep(200 * 1000);
+    }
+    server.stop();
+    return 0;
+}
