@@ -41,4 +41,9 @@ public:
     static std::size_t randomIndex(std::size_t n);
     // The next value modulo 100.
     static int percentRoll();
+
+    // A round's generators (defined with the round): a random order of the 75 balls, and the 25
+    // numbers of a new card in cell-index order (column c holds five of 15c+1 .. 15c+15).
+    static std::vector<int> randBalls();
+    static std::vector<int> randACard();
 };

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <span>
+
+// The 13 winning patterns of a 5 x 5 card (cell index = column * 5 + row). They are always visited
+// in id order 1 to 13. The data centre keeps the same table in `m_bingo_patterns`; the round reads
+// this fixed copy so that its checks allocate nothing.
+struct BingoPattern {
+    int id = 0;
+    std::span<const int> cells;
+};
+
+namespace bingo_patterns {
+
+constexpr int kCount = 13;
+constexpr int kFirstId = 1;
+constexpr int kLastId = 13;
+constexpr int kCentreCell = 12;
+constexpr int kCellsPerCard = 25;
+
+inline constexpr std::array<int, 5> kDiagonalDown{0, 6, 12, 18, 24};
+inline constexpr std::array<int, 4> kCorners{0, 4, 20, 24};
+inline constexpr std::array<int, 5> kDiagonalUp{4, 8, 12, 16, 20};
+inline constexpr std::array<int, 5> kRow0{0, 5, 10, 15, 20};
+inline constexpr std::array<int, 5> kRow1{1, 6, 11, 16, 21};
+inline constexpr std::array<int, 5> kRow2{2, 7, 12, 17, 22};
+inline constexpr std::array<int, 5> kRow3{3, 8, 13, 18, 23};
+inline constexpr std::array<int, 5> kRow4{4, 9, 14, 19, 24};
+inline constexpr std::array<int, 5> kColumnB{0, 1, 2, 3, 4};
+inline constexpr std::array<int, 5> kColumnI{5, 6, 7, 8, 9};
+inline constexpr std::array<int, 5> kColumnN{10, 11, 12, 13, 14};
+inline constexpr std::array<int, 5> kColumnG{15, 16, 17, 18, 19};
+inline constexpr std::array<int, 5> kColumnO{20, 21, 22, 23, 24};
+
+inline constexpr std::array<BingoPattern, kCount> kAll{{
+    {1, kDiagonalDown},
+    {2, kCorners},
+    {3, kDiagonalUp},
+    {4, kRow0},
+    {5, kRow1},
+    {6, kRow2},
+    {7, kRow3},
+    {8, kRow4},
+    {9, kColumnB},
+    {10, kColumnI},
+    {11, kColumnN},
+    {12, kColumnG},
+    {13, kColumnO},
+}};
+
+// The pattern with this id (1 to 13).
+inline const BingoPattern& byId(int id) {
+    return kAll[static_cast<std::size_t>(id - kFirstId)];
+}
+
+inline bool containsCell(std::span<const int> pattern, int cell) {
+    for (int c : pattern)
+        if (c == cell)
+            return true;
+    return false;
+}
+
+}  // namespace bingo_patterns

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "data/Records.h"
+#include "round/BingoPatterns.h"
+#include "round/FixedList.h"
+#include "round/PowerupEx.h"
+
+enum CELL_STATUS {
+    CELL_NORMAL = 0,
+    CELL_INVALID = 1,  // tapped while its number was not the current ball; counts as not matched
+    CELL_MATCHED = 2,  // daubed; final
+};
+
+// One cell of one card; a plain copyable value.
+struct CellMetaEx {
+    // A cell receives powerups only while it carries none (start, diamond and placement all pick
+    // empty cells), so a handful of slots is plenty.
+    static constexpr std::size_t kMaxPowerups = 4;
+
+    int m_number = -1;
+    int m_card_index = -1;
+    int m_cell_index = -1;
+    int m_status = CELL_NORMAL;
+    FixedList<PowerupEx, kMaxPowerups> m_cell_powerups;  // only the first takes effect
+
+    bool isMatched() const { return m_status == CELL_MATCHED; }
+};
+
+// The claimed flags of the 13 patterns, keyed 1..13 like the pattern table.
+class PatternFlags {
+public:
+    bool& operator[](int patternId) { return m_flags[index(patternId)]; }
+    bool operator[](int patternId) const { return m_flags[index(patternId)]; }
+    int countClaimed() const {
+        int claimed = 0;
+        for (bool flag : m_flags)
+            claimed += flag ? 1 : 0;
+        return claimed;
+    }
+    static constexpr int size() { return bingo_patterns::kCount; }
+
+private:
+    static std::size_t index(int patternId) {
+        return static_cast<std::size_t>(patternId - bingo_patterns::kFirstId);
+    }
+    std::array<bool, bingo_patterns::kCount> m_flags{};
+};
+
+// One card of the round; a plain value type, copied freely.
+struct CardMetaEx {
+    static constexpr int kMaxBingos = 4;
+    // Each cell is claimed at most once (a cell never leaves CELL_MATCHED).
+    static constexpr std::size_t kMaxClaimed = bingo_patterns::kCellsPerCard;
+
+    int m_index = -1;
+    FixedList<CellMetaEx, bingo_patterns::kCellsPerCard> m_cells;
+    FixedList<CollectionItemEx, 1> m_card_items;  // at most one item is ever hidden on a card
+    int m_bingos = 0;
+    PatternFlags m_patterns;
+    FixedList<PowerupEx, kMaxClaimed> m_claimed_powerups;  // in claim order
+    int m_xp_won = 0;
+    int m_coins_won = 0;
+    int m_credits_won = 0;
+    int m_block_2nd = 0;
+    int m_block_3rd = 0;
+    int m_block_4th = 0;
+
+    // The daubed cells as a bit set (bit i = cell i; cells are kept in index order).
+    unsigned matchedMask() const {
+        unsigned mask = 0;
+        for (std::size_t i = 0; i < m_cells.size(); ++i)
+            if (m_cells[i].isMatched())
+                mask |= 1u << i;
+        return mask;
+    }
+    bool isComplete(const BingoPattern& pattern) const { return isComplete(pattern, matchedMask()); }
+    static bool isComplete(const BingoPattern& pattern, unsigned mask) {
+        for (int cell : pattern.cells)
+            if ((mask & (1u << cell)) == 0)
+                return false;
+        return true;
+    }
+};
