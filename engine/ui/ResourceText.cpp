@@ -1,32 +1,24 @@
 #include "engine/ui/ResourceText.h"
 
-#include <fstream>
-#include <iterator>
+#include "engine/services/FileUtils.h"
 
 namespace engine {
 namespace {
-constexpr std::streamoff kMaxResourceBytes = 32 * 1024 * 1024;
-}
+// No sheet, font or particle file comes near this; a bigger file is not one of ours.
+constexpr size_t kMaxResourceBytes = 32 * 1024 * 1024;
+}  // namespace
 
 std::optional<std::string> readResourceText(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open";
+    auto text = FileUtils::shared().readText(path);
+    if (!text) {
+        error = "missing or unreadable";
         return std::nullopt;
     }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxResourceBytes) {
-        error = "unreadable size";
+    if (text->size() > kMaxResourceBytes) {
+        error = "too large";
         return std::nullopt;
     }
-    in.seekg(0, std::ios::beg);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    if (size > 0 && !in.read(bytes.data(), size)) {
-        error = "read failed";
-        return std::nullopt;
-    }
-    return bytes;
+    return text;
 }
 
 std::string resourceFolder(const std::string& path) {
