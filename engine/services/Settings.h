@@ -1,15 +1,35 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 
 namespace engine {
 
+class SettingsStorage;
+class SettingsFile;
+
 // The key-value settings store (bools and strings) kept in the data folder.
 // set* changes memory; flush() makes every change durable before it returns.
 // Game thread only.
+//
+// On disk: a snapshot of every key plus an append-only journal of flushes (README.md, "Settings file
+// format"). A flush appends one checksummed record and syncs once; when the journal has grown past its
+// limit, the flush rewrites the snapshot instead and starts a new journal. A crash at any point of
+// either leaves the state before the flush or the state after it.
 class Settings {
 public:
     static Settings& shared();
+
+    // A store on the real file system.
+    Settings();
+    // A store on the given storage (tests inject crashes through it).
+    explicit Settings(std::unique_ptr<SettingsStorage> storage);
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
 
     // Opens (or creates) the store in `folder`; replays what a crash may have left. Returns false
     // and keeps an empty in-memory store when the folder cannot be used.
@@ -22,8 +42,35 @@ public:
     void setString(const std::string& key, const std::string& value);
     bool contains(const std::string& key) const;
 
-    // Durable when it returns true.
+    // Durable when it returns true. On false the changes stay pending for the next flush.
     bool flush();
+
+    // The journal size beyond which a flush compacts into a new snapshot. 0 (the default) means
+    // kDefaultJournalLimit or four times the snapshot, whichever is larger.
+    void setJournalLimit(size_t bytes) { m_journalLimit = bytes; }
+    static constexpr size_t kDefaultJournalLimit = 64 * 1024;
+
+private:
+    bool compact();
+    bool appendToJournal();
+    void loadFiles();
+    std::string path(const char* name) const;
+
+    std::unique_ptr<SettingsStorage> m_storage;
+    std::string m_folder;
+    bool m_open = false;
+    std::map<std::string, std::string> m_values;
+    std::set<std::string> m_dirty;
+
+    std::unique_ptr<SettingsFile> m_journal;
+    size_t m_journalSize = 0;
+    size_t m_snapshotSize = 0;
+    size_t m_journalLimit = 0;
+    // Generation of the current snapshot; the live journal carries the same number.
+    uint64_t m_generation = 0;
+    // Set after any failed write: the files on disk may not match what the journal handle assumes,
+    // so the next flush rewrites both instead of appending.
+    bool m_needsCompaction = false;
 };
 
 }  // namespace engine

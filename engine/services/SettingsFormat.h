@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::settings_format {
+
+// Both settings files are a header followed by checksummed records (layout in README.md,
+// "Settings file format"). All integers are little-endian.
+enum class FileKind : uint8_t { Snapshot, Journal };
+
+constexpr size_t kHeaderSize = 20;
+constexpr size_t kRecordPrefixSize = 8;
+constexpr uint32_t kFormatVersion = 1;
+
+using Entries = std::map<std::string, std::string>;
+
+uint32_t crc32(std::string_view bytes);
+
+std::string encodeHeader(FileKind kind, uint64_t generation);
+// One record holding `entries` (a journal record is one flush; a snapshot has one record per key).
+std::string encodeRecord(const std::vector<std::pair<std::string_view, std::string_view>>& entries);
+size_t encodedRecordSize(const std::vector<std::pair<std::string_view, std::string_view>>& entries);
+
+struct ParsedFile {
+    bool headerValid = false;
+    uint64_t generation = 0;
+    // Every entry of the intact records, later records overriding earlier ones.
+    Entries entries;
+    // Bytes of the header and of the intact records: where the first damaged or torn record starts.
+    size_t validSize = 0;
+    // Bytes after validSize (a torn tail or a damaged record and whatever follows it).
+    size_t droppedBytes = 0;
+};
+
+ParsedFile parseFile(FileKind kind, std::string_view contents);
+
+}  // namespace engine::settings_format

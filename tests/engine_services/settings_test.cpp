@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/services/Settings.h"
+#include "engine/services/SettingsStorage.h"
+#include "support/LogCapture.h"
+#include "support/SimulatedDisk.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using engine::Settings;
+using test_support::LogCapture;
+using test_support::SimulatedDisk;
+using test_support::TempFolder;
+
+using State = std::map<std::string, std::string>;
+
+const std::string kFolder = "/data";
+
+// A value shaped like the game's saved records: 344 characters of Base64 text.
+std::string base64Like(char seed) {
+    std::string value;
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 342; ++i) {
+        value += alphabet[static_cast<size_t>(seed + i * 7) % alphabet.size()];
+    }
+    return value + "==";
+}
+
+State gameLikeState(char seed) {
+    State state;
+    state["fist_run"] = base64Like(seed);
+    for (int i = 1; i <= 9; ++i) {
+        state["k" + std::to_string(i)] = base64Like(static_cast<char>(seed + i));
+    }
+    state["sound_on"] = "true";
+    state["music_on"] = "false";
+    return state;
+}
+
+void store(Settings& settings, const State& state) {
+    for (const auto& [key, value] : state) {
+        settings.setString(key, value);
+    }
+}
+
+// Reads back every key either state names; a key neither state has must be absent.
+State readKeys(const Settings& settings, const State& a, const State& b) {
+    State read;
+    auto collect = [&](const State& names) {
+        for (const auto& [key, value] : names) {
+            if (settings.contains(key)) {
+                read[key] = settings.getString(key);
+            }
+        }
+    };
+    collect(a);
+    collect(b);
+    return read;
+}
+
+// One scenario of a flush that may be cut short: `before` flushed durably, then `change` flushed.
+struct CrashRun {
+    State before;
+    State after;
+    bool flushReturned = false;
+    bool crashed = false;
+    SimulatedDisk disk;
+};
+
+CrashRun runFlushWithCrash(int crashOffset, size_t journalLimit) {
+    CrashRun run;
+    run.before = gameLikeState('a');
+    run.after = run.before;
+    run.after["k3"] = base64Like('z');
+    run.after["sound_on"] = "false";
+    run.after["level_tips"] = "true";
+    Settings settings(run.disk.storage());
+    EXPECT_TRUE(settings.open(kFolder));
+    store(settings, run.before);
+    // Into the journal: a compaction must then fold these records into its snapshot.
+    EXPECT_TRUE(settings.flush());
+    settings.setJournalLimit(journalLimit);
+    run.disk.crashAtOperation(run.disk.operations() + crashOffset);
+    settings.setString("k3", run.after["k3"]);
+    settings.setBool("sound_on", false);
+    settings.setBool("level_tips", true);
+    run.flushReturned = settings.flush();
+    run.crashed = run.disk.crashed();
+    return run;
+}
+
+const SimulatedDisk::Survival kSurvivals[] = {
+    {false, 0.0}, {false, 0.5}, {false, 1.0}, {true, 0.0}, {true, 0.5}, {true, 1.0},
+};
+
+// Crashes at every mutating call of one flush, reboots under every survival rule, and also crashes at
+// every call of the recovery that follows: the store must come back as before or after, never between.
+void checkEveryCrashPoint(size_t journalLimit, int minimumCalls) {
+    int callsOfCleanFlush = -1;
+    for (int offset = 0; callsOfCleanFlush < 0; ++offset) {
+        CrashRun run = runFlushWithCrash(offset, journalLimit);
+        if (!run.crashed) {
+            callsOfCleanFlush = offset;
+        }
+        for (const auto& survival : kSurvivals) {
+            SCOPED_TRACE("crash at call " + std::to_string(offset) + ", names survive " +
+                         std::to_string(survival.unsyncedNames) + ", data share " +
+                         std::to_string(survival.unsyncedDataShare));
+            SimulatedDisk rebooted = run.disk.afterCrash(survival);
+            for (int recoveryCrash = 0;; ++recoveryCrash) {
+                SimulatedDisk disk = rebooted.afterCrash({});
+                disk.crashAtOperation(recoveryCrash);
+                std::optional<State> recovered;
+                {
+                    LogCapture quiet;
+                    Settings settings(disk.storage());
+                    settings.open(kFolder);
+                    recovered = readKeys(settings, run.before, run.after);
+                }
+                ASSERT_TRUE(*recovered == run.before || *recovered == run.after);
+                if (run.flushReturned) {
+                    ASSERT_EQ(*recovered, run.after) << "a flush that returned true was lost";
+                }
+                for (const auto& secondSurvival : kSurvivals) {
+                    SimulatedDisk secondBoot = disk.afterCrash(secondSurvival);
+                    LogCapture quiet;
+                    Settings again(secondBoot.storage());
+                    ASSERT_TRUE(again.open(kFolder));
+                    ASSERT_EQ(readKeys(again, run.before, run.after), *recovered);
+                    // The recovered store keeps working.
+                    again.setString("after_recovery", "yes");
+                    ASSERT_TRUE(again.flush());
+                    Settings third(secondBoot.storage());
+                    third.open(kFolder);
+                    ASSERT_EQ(third.getString("after_recovery"), "yes");
+                    ASSERT_EQ(readKeys(third, run.before, run.after), *recovered);
+                }
+                if (!disk.crashed()) {
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GE(callsOfCleanFlush, minimumCalls);
+}
+
+TEST(SettingsDurability, CrashAtEveryCallOfAJournalAppend) {
+    // append + sync
+    checkEveryCrashPoint(0, 2);
+}
+
+TEST(SettingsDurability, CrashAtEveryCallOfACompaction) {
+    // A limit this small makes every flush rewrite the snapshot and start a new journal:
+    // two times (open, append, sync, rename, folder sync) plus the reopening of the journal.
+    checkEveryCrashPoint(1, 11);
+}
+
+TEST(SettingsDurability, FlushAppendsOneRecordAndSyncsOnce) {
+    SimulatedDisk disk;
+    Settings settings(disk.storage());
+    ASSERT_TRUE(settings.open(kFolder));
+    store(settings, gameLikeState('a'));
+    ASSERT_TRUE(settings.flush());
+    int before = disk.operations();
+    std::string journalBefore = disk.contents(kFolder + "/settings.journal");
+    settings.setString("k5", base64Like('q'));
+    ASSERT_TRUE(settings.flush());
+    EXPECT_EQ(disk.operations() - before, 2);
+    std::string journalAfter = disk.contents(kFolder + "/settings.journal");
+    EXPECT_EQ(journalAfter.compare(0, journalBefore.size(), journalBefore), 0);
+    EXPECT_LT(journalAfter.size() - journalBefore.size(), 400u);
+    // Nothing changed: nothing written.
+    settings.setString("k5", base64Like('q'));
+    ASSERT_TRUE(settings.flush());
+    EXPECT_EQ(disk.operations() - before, 2);
+}
+
+TEST(SettingsDurability, JournalGrowthTriggersCompaction) {
+    SimulatedDisk disk;
+    Settings settings(disk.storage());
+    settings.setJournalLimit(4096);
+    ASSERT_TRUE(settings.open(kFolder));
+    for (int i = 0; i < 40; ++i) {
+        settings.setString("k1", base64Like(static_cast<char>('a' + i)));
+        ASSERT_TRUE(settings.flush());
+        ASSERT_LE(disk.contents(kFolder + "/settings.journal").size(), 4096u);
+    }
+    Settings reopened(disk.storage());
+    ASSERT_TRUE(reopened.open(kFolder));
+    EXPECT_EQ(reopened.getString("k1"), base64Like(static_cast<char>('a' + 39)));
+}
+
+class SettingsOnDisk : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::string journal() const { return folder.file("settings.journal"); }
+};
+
+TEST_F(SettingsOnDisk, RoundTripAcrossReopen) {
+    State values = gameLikeState('m');
+    values[""] = "empty key";
+    values["binary"] = std::string("a\0b\xff\n", 5);
+    values["empty value"] = "";
+    values["big"] = std::string(6000, 'x');
+    {
+        Settings settings;
+        ASSERT_TRUE(settings.open(folder.path() + "/nested/data"));
+        store(settings, values);
+        settings.setBool("game_tips", true);
+        ASSERT_TRUE(settings.flush());
+    }
+    Settings settings;
+    ASSERT_TRUE(settings.open(folder.path() + "/nested/data"));
+    for (const auto& [key, value] : values) {
+        EXPECT_EQ(settings.getString(key, "missing"), value) << key;
+    }
+    EXPECT_TRUE(settings.getBool("game_tips"));
+    EXPECT_FALSE(settings.getBool("music_on", true));
+    EXPECT_TRUE(settings.getBool("absent", true));
+    EXPECT_FALSE(settings.contains("absent"));
+    // A value that is no bool reads as the fallback.
+    EXPECT_TRUE(settings.getBool("k1", true));
+}
+
+TEST_F(SettingsOnDisk, TornLastRecordAtEveryByteDropsOnlyThatWrite) {
+    State before = gameLikeState('a');
+    size_t goodSize = 0;
+    std::string full;
+    std::string snapshot;
+    {
+        Settings settings;
+        ASSERT_TRUE(settings.open(folder.path()));
+        store(settings, before);
+        ASSERT_TRUE(settings.flush());
+        goodSize = std::filesystem::file_size(journal());
+        settings.setString("k2", base64Like('t'));
+        settings.setBool("music_on", true);
+        ASSERT_TRUE(settings.flush());
+        full = test_support::readWholeFile(journal());
+        snapshot = test_support::readWholeFile(folder.file("settings.snapshot"));
+    }
+    ASSERT_GT(full.size(), goodSize);
+    for (size_t cut = goodSize; cut <= full.size(); ++cut) {
+        SCOPED_TRACE("journal cut at byte " + std::to_string(cut));
+        test_support::writeWholeFile(folder.file("settings.snapshot"), snapshot);
+        test_support::writeWholeFile(journal(), full.substr(0, cut));
+        LogCapture log;
+        Settings settings;
+        ASSERT_TRUE(settings.open(folder.path()));
+        bool complete = cut == full.size();
+        EXPECT_EQ(settings.getString("k2"), complete ? base64Like('t') : before["k2"]);
+        EXPECT_EQ(settings.getBool("music_on"), complete);
+        EXPECT_EQ(settings.getString("k7"), before["k7"]);
+        EXPECT_EQ(log.lines().size(), (cut == goodSize || complete) ? 0u : 1u);
+        // What comes after the torn tail must not be lost behind it.
+        settings.setString("later", "kept");
+        ASSERT_TRUE(settings.flush());
+        settings.close();
+        Settings reopened;
+        ASSERT_TRUE(reopened.open(folder.path()));
+        EXPECT_EQ(reopened.getString("later"), "kept");
+        EXPECT_EQ(reopened.getString("k7"), before["k7"]);
+    }
+}
+
+TEST_F(SettingsOnDisk, DamagedFilesLogOneLineAndKeepTheRest) {
+    State before = gameLikeState('c');
+    {
+        Settings settings;
+        settings.setJournalLimit(1);
+        ASSERT_TRUE(settings.open(folder.path()));
+        store(settings, before);
+        ASSERT_TRUE(settings.flush());  // everything in the snapshot
+        settings.setJournalLimit(0);
+        settings.setString("journal_only", "yes");
+        ASSERT_TRUE(settings.flush());
+    }
+    std::string snapshot = test_support::readWholeFile(folder.file("settings.snapshot"));
+    // Damage the last key's record in the snapshot ("sound_on" sorts last).
+    std::string damaged = snapshot;
+    damaged[damaged.size() - 2] ^= 0x40;
+    test_support::writeWholeFile(folder.file("settings.snapshot"), damaged);
+    {
+        LogCapture log;
+        Settings settings;
+        ASSERT_TRUE(settings.open(folder.path()));
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_FALSE(settings.contains("sound_on"));
+        EXPECT_EQ(settings.getString("k9"), before["k9"]);
+        EXPECT_EQ(settings.getString("journal_only"), "yes");
+    }
+    // A snapshot whose header is garbage: the journal's keys survive.
+    test_support::writeWholeFile(folder.file("settings.snapshot"), "not a settings file at all");
+    test_support::writeWholeFile(folder.file("settings.journal"), "");
+    {
+        Settings settings;
+        settings.open(folder.path());
+        settings.setString("fresh", "1");
+        ASSERT_TRUE(settings.flush());
+    }
+    std::string healthyJournal = test_support::readWholeFile(folder.file("settings.journal"));
+    test_support::writeWholeFile(folder.file("settings.snapshot"), "garbage");
+    test_support::writeWholeFile(folder.file("settings.journal"), healthyJournal);
+    {
+        LogCapture log;
+        Settings settings;
+        ASSERT_TRUE(settings.open(folder.path()));
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(settings.getString("fresh"), "1");
+    }
+}
+
+TEST_F(SettingsOnDisk, UnusableFolderKeepsAWorkingMemoryStore) {
+    test_support::writeWholeFile(folder.file("plain-file"), "x");
+    LogCapture log;
+    Settings settings;
+    EXPECT_FALSE(settings.open(folder.file("plain-file") + "/data"));
+    EXPECT_EQ(log.lines().size(), 1u);
+    settings.setBool("sound_on", true);
+    EXPECT_TRUE(settings.getBool("sound_on"));
+    EXPECT_FALSE(settings.flush());
+}
+
+}  // namespace
