@@ -1,0 +1,70 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backend/desktop/SdlRenderer.h"
+
+namespace engine {
+
+class Application;
+
+// The desktop side of the engine: an SDL window (resizable, letterboxed through the director) or an
+// offscreen surface drawn by SDL's software renderer, with the same SdlRenderer either way.
+// Events: mouse = touch 0, Escape = back key, F9 = go to the background / come back, window close = end.
+class DesktopPlatform {
+public:
+    static constexpr int kDesignWidth = 960;
+    static constexpr int kDesignHeight = 640;
+
+    // A window of the given size; nullptr (and the reason in *error) if no display can be opened.
+    static std::unique_ptr<DesktopPlatform> createWindow(const std::string& title, int width, int height,
+                                                         std::string* error);
+    // No window at all: a software-rendered surface of the given size.
+    static std::unique_ptr<DesktopPlatform> createOffscreen(int width, int height, std::string* error);
+
+    ~DesktopPlatform();
+    DesktopPlatform(const DesktopPlatform&) = delete;
+    DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+    SdlRenderer& renderer() { return *m_renderer; }
+    bool hasWindow() const { return m_window != nullptr; }
+    SDL_Window* window() const { return m_window; }
+    // Frame size in pixels (the renderer's output).
+    int pixelWidth() const;
+    int pixelHeight() const;
+
+    // Hands the director the frame size and the renderer.
+    void attachToDirector();
+    // Handles the waiting events; false once the window was closed (the director is asked to end).
+    bool pumpEvents(Application* app);
+    // Writes the frame last drawn as PNG.
+    bool writeScreenshot(const std::string& file, std::string* error = nullptr) const;
+
+    // Called for every mouse click (after the touch was dispatched), for diagnostics.
+    void setClickObserver(std::function<void(int x, int y)> observer) { m_clickObserver = std::move(observer); }
+    bool inSimulatedBackground() const { return m_inBackground; }
+
+private:
+    DesktopPlatform() = default;
+    void updateFrameSize();
+    void toggleBackground(Application* app);
+
+    SDL_Window* m_window = nullptr;
+    SDL_Surface* m_surface = nullptr;
+    SDL_Renderer* m_sdlRenderer = nullptr;
+    std::unique_ptr<SdlRenderer> m_renderer;
+    bool m_mouseDown = false;
+    bool m_inBackground = false;
+    bool m_ownsVideo = false;
+    std::function<void(int, int)> m_clickObserver;
+};
+
+// Writes RGBA8 pixels (rows top first) as PNG through SDL_image.
+bool writePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgba, std::string* error);
+
+}  // namespace engine
