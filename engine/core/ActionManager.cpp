@@ -157,9 +157,11 @@ void ActionManager::untrack(Node* target) {
     }
     // Swap-remove keeps untracking O(1).
     Node* last = m_targets.back();
-    m_targets[slot] = last;
-    last->m_actionSlot = slot;
     m_targets.pop_back();
+    if (last != target) {
+        m_targets[slot] = last;
+        last->m_actionSlot = slot;
+    }
 }
 
 void ActionManager::removeAllActions() {
