@@ -112,7 +112,7 @@ void RoundRig::build(const Options& options) {
                                              /*diagnostics=*/false);
     host.referee = referee.get();
     bar = std::make_unique<RecordingControlBar>(options.cards, *referee, options.stage.m_duration);
-    referee->attachViews(bar.get(), nullptr);
+    referee->attachViews(bar.get(), &pool);
 }
 
 RoundRig::~RoundRig() {
@@ -160,6 +160,10 @@ void RoundRig::daubCurrent() {
         if (referee->currentBall() != ball)
             return;
     }
+}
+
+void RoundRig::daubOn(int cardIndex) {
+    referee->onTapCell(cardIndex, cellOf(cardIndex, referee->currentBall()), nullptr);
 }
 
 void RoundRig::runFor(double seconds) {

@@ -71,6 +71,15 @@ public:
     std::vector<int> replayedBalls;
 };
 
+class RecordingBonusPool : public BonusPoolView {
+public:
+    void updateBonusCoins(int coins) override { bonusCoins.push_back(coins); }
+    void onClaimedDiamoind(engine::Vec2 point, int n) override { diamonds.push_back({point, n}); }
+
+    std::vector<int> bonusCoins;
+    std::vector<std::pair<engine::Vec2, int>> diamonds;
+};
+
 // The layer's side, recording; "GAME_OVER" reaches the referee at once, as the notification does.
 class RecordingHost : public RoundHost {
 public:
@@ -125,6 +134,8 @@ public:
     void start();
     // Daubs every undaubed cell of the current ball, in card and cell order.
     void daubCurrent();
+    // Taps the cell holding the current ball on `card` (which must hold it).
+    void daubOn(int card);
     // The clock advances by `seconds` of virtual time in 0.5 s ticks.
     void runFor(double seconds);
 
@@ -136,6 +147,7 @@ public:
     engine::ManualClock clock;
     MemoryRoundPlayerData data;
     RecordingHost host;
+    RecordingBonusPool pool;
     std::unique_ptr<RoundReferee> referee;
     std::unique_ptr<RecordingControlBar> bar;
 
