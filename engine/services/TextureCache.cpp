@@ -1,0 +1,234 @@
+#include "engine/services/TextureCache.h"
+
+#include "engine/core/Node.h"
+#include "engine/core/TaskQueue.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/ImageDecoder.h"
+#include "engine/services/Log.h"
+
+namespace engine {
+
+struct TextureCache::Decoded {
+    DecodedImage image;
+    bool fileFound = false;
+};
+
+TextureCache::Decoded TextureCache::loadAndDecode(const std::string& path) {
+    TextureCache::Decoded decoded;
+    auto bytes = FileUtils::shared().readFile(path);
+    if (!bytes) {
+        return decoded;
+    }
+    decoded.fileFound = true;
+    decoded.image = decodeImage(*bytes);
+    return decoded;
+}
+
+TextureCache& TextureCache::shared() {
+    static TextureCache instance;
+    return instance;
+}
+
+TextureCache::TextureCache() {
+    // Built first, so it is destroyed after this cache's worker has been joined.
+    TaskQueue::shared();
+    FileUtils::shared();
+}
+
+TextureCache::~TextureCache() {
+    shutdown();
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    if (Texture2D* cached = textureForKey(path)) {
+        return cached;
+    }
+    return insert(path, makeTexture(path, loadAndDecode(path)));
+}
+
+RefPtr<Texture2D> TextureCache::makeTexture(const std::string& path, Decoded decoded) {
+    if (!decoded.fileFound) {
+        log("texture: missing image %s; drawing a placeholder", path.c_str());
+        return makePlaceholder(path);
+    }
+    if (!decoded.image.error.empty()) {
+        log("texture: cannot decode %s (%s); drawing a placeholder", path.c_str(),
+            decoded.image.error.c_str());
+        return makePlaceholder(path);
+    }
+    return Texture2D::createWithPixels(decoded.image.width, decoded.image.height,
+                                       std::move(decoded.image.rgba), path);
+}
+
+RefPtr<Texture2D> TextureCache::makePlaceholder(const std::string& path) {
+    int width = kPlaceholderSide;
+    int height = kPlaceholderSide;
+    if (m_sizeProvider) {
+        if (auto size = m_sizeProvider(path);
+            size && size->width >= 1 && size->height >= 1 && size->width <= 8192 && size->height <= 8192) {
+            width = static_cast<int>(size->width);
+            height = static_cast<int>(size->height);
+        }
+    }
+    return Texture2D::createPlaceholder(width, height, path);
+}
+
+Texture2D* TextureCache::insert(const std::string& path, RefPtr<Texture2D> texture) {
+    auto& slot = m_textures[path];
+    slot = std::move(texture);
+    return slot.get();
+}
+
+void TextureCache::addImageAsync(const std::string& path, Ref* target, Callback callback) {
+    Waiter waiter;
+    waiter.target = target;
+    if (auto* node = dynamic_cast<Node*>(target)) {
+        waiter.targetWasOnStage = node->isRunning();
+    }
+    waiter.callback = std::move(callback);
+
+    if (textureForKey(path)) {
+        // Already loaded: still answered from the queue, so callers see one order of events either way.
+        TaskQueue::shared().post([this, path, waiter = std::move(waiter)]() mutable {
+            Texture2D* texture = textureForKey(path);
+            if (!texture) {
+                texture = addImage(path);
+            }
+            if (waiter.callback && targetAlive(waiter)) {
+                waiter.callback(texture);
+            }
+        });
+        return;
+    }
+    auto& waiters = m_waiting[path];
+    waiters.push_back(std::move(waiter));
+    if (waiters.size() > 1) {
+        return;  // this path is already on its way
+    }
+    std::lock_guard lock(m_workerMutex);
+    m_queue.push_back(path);
+    ++m_inFlight;
+    if (!m_worker.joinable()) {
+        m_worker = std::thread([this] { workerLoop(); });
+    }
+    m_workAvailable.notify_one();
+}
+
+void TextureCache::workerLoop() {
+    std::unique_lock lock(m_workerMutex);
+    for (;;) {
+        m_workAvailable.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_stopping) {
+            return;
+        }
+        std::string path = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        auto decoded = std::make_shared<Decoded>(loadAndDecode(path));
+        lock.lock();
+        if (m_stopping) {
+            return;
+        }
+        --m_inFlight;
+        TaskQueue::shared().post([this, path, decoded] {
+            Texture2D* texture = textureForKey(path);
+            if (!texture) {
+                texture = insert(path, makeTexture(path, std::move(*decoded)));
+            }
+            deliver(path, texture);
+        });
+    }
+}
+
+void TextureCache::deliver(const std::string& path, Texture2D* texture) {
+    auto found = m_waiting.find(path);
+    if (found == m_waiting.end()) {
+        return;
+    }
+    std::vector<Waiter> waiters = std::move(found->second);
+    m_waiting.erase(found);
+    // The texture stays alive through the callbacks even if one of them clears the cache.
+    RefPtr<Texture2D> keep(texture);
+    for (auto& waiter : waiters) {
+        if (waiter.callback && targetAlive(waiter)) {
+            waiter.callback(texture);
+        }
+    }
+}
+
+bool TextureCache::targetAlive(const Waiter& waiter) const {
+    Ref* target = waiter.target.get();
+    if (!target) {
+        return true;
+    }
+    if (m_aliveCheck) {
+        return m_aliveCheck(target);
+    }
+    // Our own retain is the last one: whoever asked has let go of it.
+    if (target->referenceCount() <= 1) {
+        return false;
+    }
+    if (auto* node = dynamic_cast<Node*>(target)) {
+        return node->isRunning() || !waiter.targetWasOnStage;
+    }
+    return true;
+}
+
+Texture2D* TextureCache::textureForKey(const std::string& path) const {
+    auto found = m_textures.find(path);
+    return found == m_textures.end() ? nullptr : found->second.get();
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = m_textures.begin(); it != m_textures.end(); ++it) {
+        if (it->second.get() == texture) {
+            m_textures.erase(it);
+            return;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& path) {
+    m_textures.erase(path);
+}
+
+void TextureCache::removeAllTextures() {
+    m_textures.clear();
+}
+
+void TextureCache::reloadAllTextures() {
+    for (auto& [path, texture] : m_textures) {
+        texture->setBackendHandle(nullptr);
+    }
+}
+
+void TextureCache::setPlaceholderSizeProvider(SizeProvider provider) {
+    m_sizeProvider = std::move(provider);
+}
+
+void TextureCache::setTargetAliveCheck(TargetAliveCheck check) {
+    m_aliveCheck = std::move(check);
+}
+
+size_t TextureCache::pendingAsyncLoads() const {
+    std::lock_guard lock(m_workerMutex);
+    return m_inFlight;
+}
+
+void TextureCache::shutdown() {
+    {
+        std::lock_guard lock(m_workerMutex);
+        m_stopping = true;
+        m_queue.clear();
+        m_inFlight = 0;
+    }
+    m_workAvailable.notify_all();
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+    m_waiting.clear();
+    std::lock_guard lock(m_workerMutex);
+    m_stopping = false;
+}
+
+}  // namespace engine

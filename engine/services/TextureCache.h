@@ -1,0 +1,96 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+#include "engine/services/Texture2D.h"
+
+namespace engine {
+
+// Textures by resource path. Pictures are decoded (PNG, JPEG, ... through stb_image) either at once on
+// the game thread or on a worker thread with the callback delivered on the game thread through
+// TaskQueue. A picture that cannot be loaded logs one line and yields a placeholder of the size the
+// registered size provider knows for the path (else 64 × 64), cached like a real texture.
+// Game thread only, apart from the worker's decoding.
+class TextureCache {
+public:
+    using Callback = std::function<void(Texture2D* texture)>;
+    // The size a resource is meant to have (the asset manifest knows it), for placeholders.
+    using SizeProvider = std::function<std::optional<Size>(const std::string& path)>;
+    // Whether a callback aimed at `target` should still run.
+    using TargetAliveCheck = std::function<bool(Ref* target)>;
+
+    static TextureCache& shared();
+
+    TextureCache();
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // Never null: a failed load gives the placeholder.
+    Texture2D* addImage(const std::string& path);
+    // Loads off the game thread; `callback` runs exactly once on the game thread with the texture (or the
+    // placeholder) unless its target is gone by then: `target` (may be null) is retained while waiting,
+    // and a callback whose target is no longer alive is dropped. By default a target is gone when only
+    // this cache still holds it, or when it is a node that was on the stage and has left it.
+    void addImageAsync(const std::string& path, Ref* target, Callback callback);
+
+    Texture2D* textureForKey(const std::string& path) const;
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& path);
+    void removeAllTextures();
+    // After the rendering surface was re-created: every backend handle is stale, so it is dropped and the
+    // renderer uploads the kept pixels again on next use.
+    void reloadAllTextures();
+
+    void setPlaceholderSizeProvider(SizeProvider provider);
+    void setTargetAliveCheck(TargetAliveCheck check);
+
+    // Loads queued or decoding on the worker, not yet handed to the game thread.
+    size_t pendingAsyncLoads() const;
+    // Joins the worker. Every callback still waiting is dropped (textures decoded by then still enter the
+    // cache when the game thread drains its queue); the cache can be used again afterwards.
+    void shutdown();
+
+    static constexpr int kPlaceholderSide = 64;
+
+private:
+    struct Decoded;
+    struct Waiter {
+        RefPtr<Ref> target;
+        bool targetWasOnStage = false;
+        Callback callback;
+    };
+
+    static Decoded loadAndDecode(const std::string& path);
+    void workerLoop();
+    Texture2D* insert(const std::string& path, RefPtr<Texture2D> texture);
+    RefPtr<Texture2D> makeTexture(const std::string& path, Decoded decoded);
+    RefPtr<Texture2D> makePlaceholder(const std::string& path);
+    void deliver(const std::string& path, Texture2D* texture);
+    bool targetAlive(const Waiter& waiter) const;
+
+    std::map<std::string, RefPtr<Texture2D>> m_textures;
+    // Callbacks waiting per path being loaded on the worker (game thread only).
+    std::map<std::string, std::vector<Waiter>> m_waiting;
+    SizeProvider m_sizeProvider;
+    TargetAliveCheck m_aliveCheck;
+
+    mutable std::mutex m_workerMutex;
+    std::condition_variable m_workAvailable;
+    std::deque<std::string> m_queue;
+    size_t m_inFlight = 0;
+    bool m_stopping = false;
+    std::thread m_worker;
+};
+
+}  // namespace engine

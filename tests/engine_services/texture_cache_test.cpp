@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine/core/Node.h"
+#include "engine/core/TaskQueue.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/TextureCache.h"
+#include "support/LogCapture.h"
+#include "support/PngFile.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using engine::Color4B;
+using engine::RefPtr;
+using engine::TaskQueue;
+using engine::Texture2D;
+using engine::TextureCache;
+
+const Color4B kBlue{0, 0, 255, 255};
+const Color4B kRed{255, 0, 0, 255};
+
+class TextureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TaskQueue::shared().bindGameThread();
+        std::filesystem::create_directories(assets.file("images"));
+        test_support::writeSolidPng(assets.file("images/ball.png"), 30, 20, kBlue, kRed);
+        test_support::writeSolidPng(assets.file("images/card.png"), 8, 4, kRed, kBlue);
+        test_support::writeWholeFile(assets.file("images/broken.png"), "\x89PNG but not really");
+        savedPaths = engine::FileUtils::shared().searchPaths();
+        engine::FileUtils::shared().setResourceRoot(assets.path());
+    }
+    void TearDown() override {
+        cache.shutdown();
+        TaskQueue::shared().drain();
+        engine::FileUtils::shared().setSearchPaths(savedPaths);
+    }
+
+    // Runs the game thread's queue until `done` holds (bounded, so a lost callback fails instead of hanging).
+    template <class Done>
+    bool drainUntil(Done done) {
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                return false;
+            }
+            if (TaskQueue::shared().drain() == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return true;
+    }
+    bool drainUntilIdle() {
+        return drainUntil(
+            [&] { return cache.pendingAsyncLoads() == 0 && TaskQueue::shared().pending() == 0; });
+    }
+
+    test_support::TempFolder assets;
+    std::vector<std::string> savedPaths;
+    TextureCache cache;
+};
+
+TEST_F(TextureCacheTest, SyncLoadDecodesAndCaches) {
+    Texture2D* ball = cache.addImage("images/ball.png");
+    ASSERT_NE(ball, nullptr);
+    EXPECT_FALSE(ball->placeholder());
+    EXPECT_EQ(ball->pixelsWide(), 30);
+    EXPECT_EQ(ball->pixelsHigh(), 20);
+    EXPECT_EQ(ball->name(), "images/ball.png");
+    EXPECT_EQ(ball->pixelAt(0, 0), kRed);
+    EXPECT_EQ(ball->pixelAt(29, 19), kBlue);
+    EXPECT_EQ(cache.addImage("images/ball.png"), ball);
+    EXPECT_EQ(cache.textureForKey("images/ball.png"), ball);
+    EXPECT_EQ(cache.textureForKey("images/card.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, UnloadablePicturesGiveSizedPlaceholdersAndOneLogLine) {
+    cache.setPlaceholderSizeProvider([](const std::string& path) -> std::optional<engine::Size> {
+        if (path == "images/missing.png") {
+            return engine::Size{120, 40};
+        }
+        return std::nullopt;
+    });
+    test_support::LogCapture log;
+    struct Case {
+        const char* path;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"images/missing.png", 120, 40},
+        {"images/unknown.png", TextureCache::kPlaceholderSide, TextureCache::kPlaceholderSide},
+        {"images/broken.png", TextureCache::kPlaceholderSide, TextureCache::kPlaceholderSide},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        Texture2D* texture = cache.addImage(c.path);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_TRUE(texture->placeholder()) << c.path;
+        EXPECT_EQ(texture->pixelsWide(), c.width) << c.path;
+        EXPECT_EQ(texture->pixelsHigh(), c.height) << c.path;
+        EXPECT_EQ(texture->pixelAt(0, 0), (Color4B{255, 0, 255, 255}));
+        EXPECT_EQ(cache.addImage(c.path), texture);
+        EXPECT_EQ(log.lines().size(), 1u) << c.path;
+    }
+}
+
+TEST_F(TextureCacheTest, AsyncCallbacksRunOnTheGameThreadOnlyWhenDrained) {
+    std::vector<std::pair<std::string, bool>> delivered;
+    auto gameThread = std::this_thread::get_id();
+    auto remember = [&](const char* label) {
+        return [&, label](Texture2D* texture) {
+            EXPECT_EQ(std::this_thread::get_id(), gameThread);
+            ASSERT_NE(texture, nullptr);
+            delivered.emplace_back(label, texture->placeholder());
+        };
+    };
+    test_support::LogCapture log;
+    cache.addImageAsync("images/ball.png", nullptr, remember("ball"));
+    cache.addImageAsync("images/ball.png", nullptr, remember("ball again"));
+    cache.addImageAsync("images/nowhere.png", nullptr, remember("missing"));
+    // Nothing runs behind the game thread's back: only a drain delivers.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(delivered.empty());
+    ASSERT_TRUE(drainUntil([&] { return delivered.size() == 3; }));
+    EXPECT_EQ(delivered, (std::vector<std::pair<std::string, bool>>{
+                             {"ball", false}, {"ball again", false}, {"missing", true}}));
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(cache.textureForKey("images/ball.png")->pixelsWide(), 30);
+
+    // A cached picture still answers through the queue.
+    cache.addImageAsync("images/ball.png", nullptr, remember("cached"));
+    EXPECT_EQ(delivered.size(), 3u);
+    ASSERT_TRUE(drainUntil([&] { return delivered.size() == 4; }));
+}
+
+TEST_F(TextureCacheTest, CallbacksForTargetsThatAreGoneAreDropped) {
+    int calls = 0;
+    auto count = [&](Texture2D*) { ++calls; };
+
+    // Released by its owner while the load was on its way.
+    RefPtr<engine::Node> released = engine::Node::create();
+    cache.addImageAsync("images/ball.png", released.get(), count);
+    EXPECT_EQ(released->referenceCount(), 2);  // held while waiting
+    released = nullptr;
+
+    // On the stage when it asked, off it when the answer came.
+    RefPtr<engine::Node> leaving = engine::Node::create();
+    leaving->onEnter();
+    cache.addImageAsync("images/card.png", leaving.get(), count);
+    leaving->onExit();
+
+    // Still owned and on the stage: delivered.
+    RefPtr<engine::Node> staying = engine::Node::create();
+    staying->onEnter();
+    cache.addImageAsync("images/card.png", staying.get(), count);
+
+    // Built but not yet on the stage (a layer loading in its init): delivered.
+    RefPtr<engine::Node> notYetShown = engine::Node::create();
+    cache.addImageAsync("images/ball.png", notYetShown.get(), count);
+
+    ASSERT_TRUE(drainUntilIdle());
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(staying->referenceCount(), 1);  // the cache let go
+    EXPECT_EQ(leaving->referenceCount(), 1);
+    staying->onExit();
+}
+
+TEST_F(TextureCacheTest, SurfaceLossDropsBackendHandlesAndDestructionReleasesThem) {
+    std::vector<void*> freed;
+    Texture2D::setHandleReleaser([&](void* handle) { freed.push_back(handle); });
+    int dummyA = 0;
+    int dummyB = 0;
+    Texture2D* ball = cache.addImage("images/ball.png");
+    ball->setBackendHandle(&dummyA);
+    cache.reloadAllTextures();
+    EXPECT_EQ(ball->backendHandle(), nullptr);
+    EXPECT_EQ(ball->pixelAt(1, 1), kBlue);  // the pixels are kept for the next upload
+    ball->setBackendHandle(&dummyB);
+    cache.removeAllTextures();
+    EXPECT_EQ(freed, std::vector<void*>{&dummyB});
+    Texture2D::setHandleReleaser(nullptr);
+}
+
+TEST_F(TextureCacheTest, ShutdownWithLoadsInFlightIsClean) {
+    int calls = 0;
+    for (int i = 0; i < 20; ++i) {
+        cache.addImageAsync("images/ball" + std::to_string(i) + ".png", nullptr,
+                            [&](Texture2D*) { ++calls; });
+    }
+    test_support::LogCapture quiet;
+    cache.shutdown();
+    TaskQueue::shared().drain();
+    // Nothing is left waiting, no dropped callback runs late, and the cache works on.
+    EXPECT_EQ(cache.pendingAsyncLoads(), 0u);
+    bool answered = false;
+    cache.addImageAsync("images/card.png", nullptr,
+                        [&](Texture2D* texture) { answered = !texture->placeholder(); });
+    ASSERT_TRUE(drainUntil([&] { return answered; }));
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
