@@ -18,6 +18,14 @@ int64_t saturatingAdd(int64_t a, int64_t b) {
     return sum;
 }
 
+int64_t saturatingSub(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference)) {
+        return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    }
+    return difference;
+}
+
 }  // namespace
 
 int64_t DataCenterEx::getXpCount() const {
@@ -52,7 +60,7 @@ bool DataCenterEx::subCoins(int64_t n) {
     if (m_profile.m_coin < n) {
         return false;
     }
-    m_profile.m_coin = saturatingAdd(m_profile.m_coin, n == std::numeric_limits<int64_t>::min() ? 0 : -n);
+    m_profile.m_coin = saturatingSub(m_profile.m_coin, n);
     saveProfile();
     return true;
 }
@@ -61,7 +69,7 @@ bool DataCenterEx::subCredit(int64_t n) {
     if (m_profile.m_credit < n) {
         return false;
     }
-    m_profile.m_credit = saturatingAdd(m_profile.m_credit, n == std::numeric_limits<int64_t>::min() ? 0 : -n);
+    m_profile.m_credit = saturatingSub(m_profile.m_credit, n);
     saveProfile();
     return true;
 }

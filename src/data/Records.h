@@ -62,7 +62,8 @@ struct BonusPoolInfo {
 
     BonusPoolInfo();
 
-    bool operator==(const BonusPoolInfo&) const = default;
+    // Equal when every stage 1..12 reads the same, an absent key counting as 0.
+    bool operator==(const BonusPoolInfo& other) const;
 };
 
 // One of the six ways to play a stage, by number of cards.
