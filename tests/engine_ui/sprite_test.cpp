@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/FileUtils.h"
-#include "engine/services/TextureCache.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteFrameCache.h"
@@ -133,13 +131,7 @@ TEST(SpriteQuad, TextureRectSetsSizeAndDropsTheFrame) {
 
 class SpriteFrameCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override { FileUtils::shared().setResourceRoot(dir.path().string()); }
-    void TearDown() override {
-        SpriteFrameCache::shared().removeSpriteFrames();
-        TextureCache::shared().removeAllTextures();
-        FileUtils::shared().setSearchPaths({});
-    }
-    engine_ui_test::TempDir dir;
+    engine_ui_test::ResourceFolder dir;
 };
 
 TEST_F(SpriteFrameCacheTest, SheetFramesBecomeNamedSprites) {

@@ -47,3 +47,23 @@ bool LogCapture::contains(std::string_view fragment) const {
 }
 
 }  // namespace engine_ui_test
+
+#include "engine/services/FileUtils.h"
+#include "engine/services/TextureCache.h"
+#include "engine/ui/BMFontCache.h"
+#include "engine/ui/SpriteFrameCache.h"
+
+namespace engine_ui_test {
+
+ResourceFolder::ResourceFolder() {
+    engine::FileUtils::shared().setResourceRoot(path().string());
+}
+
+ResourceFolder::~ResourceFolder() {
+    engine::SpriteFrameCache::shared().removeSpriteFrames();
+    engine::BMFontCache::shared().clear();
+    engine::TextureCache::shared().removeAllTextures();
+    engine::FileUtils::shared().setSearchPaths({});
+}
+
+}  // namespace engine_ui_test

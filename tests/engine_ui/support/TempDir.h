@@ -36,3 +36,15 @@ private:
 };
 
 }  // namespace engine_ui_test
+
+namespace engine_ui_test {
+
+// A temp folder made the resource root for the test's life; the UI caches are emptied at the end so
+// tests do not see each other's frames, fonts or textures.
+class ResourceFolder : public TempDir {
+public:
+    ResourceFolder();
+    ~ResourceFolder();
+};
+
+}  // namespace engine_ui_test
