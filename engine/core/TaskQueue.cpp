@@ -23,6 +23,12 @@ void TaskQueue::post(Task task) {
 }
 
 size_t TaskQueue::drain() {
+    {
+        // Most frames have nothing queued; return before building a deque (which allocates even empty).
+        std::lock_guard lock(m_mutex);
+        if (m_tasks.empty())
+            return 0;
+    }
     std::deque<Task> batch;
     {
         std::lock_guard lock(m_mutex);

@@ -1,0 +1,100 @@
+// One frame of a busy scene: 1,000 sprite-like leaves, each running a repeating sequence of actions.
+// Measures the director's frame (scheduler + actions + traversal into the draw list), without a renderer.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/backend/headless/HeadlessHarness.h"
+#include "engine/core/Actions.h"
+#include "engine/core/Scene.h"
+#include "engine/render/DrawList.h"
+
+namespace {
+
+std::atomic<uint64_t> g_allocations{0};
+
+// A minimal textured leaf: one quad with texture coordinates, like a sprite.
+class BenchSprite : public engine::Node {
+public:
+    static engine::RefPtr<BenchSprite> create() {
+        engine::RefPtr<BenchSprite> s(new BenchSprite());
+        s->setContentSize({64, 64});
+        s->setAnchorPoint({0.5f, 0.5f});
+        return s;
+    }
+    void draw(engine::DrawList& list, const engine::AffineTransform& world) override {
+        engine::DrawQuad quad;
+        const engine::Size s = contentSize();
+        quad.vertices[0] = {world.apply({0, 0}), {0, 64}};
+        quad.vertices[1] = {world.apply({s.width, 0}), {64, 64}};
+        quad.vertices[2] = {world.apply({s.width, s.height}), {64, 0}};
+        quad.vertices[3] = {world.apply({0, s.height}), {0, 0}};
+        const engine::Color3B c = displayedColor();
+        quad.color = {c.r, c.g, c.b, displayedOpacity()};
+        quad.node = this;
+        list.addQuad(quad);
+    }
+};
+
+void BM_SceneFrame(benchmark::State& state) {
+    const int count = int(state.range(0));
+    engine::HeadlessHarness harness;
+    engine::Director& director = harness.director();
+    director.setRenderer(nullptr);  // the draw list is built; nothing is copied out
+    auto scene = engine::Scene::create();
+    for (int i = 0; i < count; ++i) {
+        auto sprite = BenchSprite::create();
+        sprite->setPosition(float(i % 40) * 24, float(i / 40) * 24);
+        // Different phases so the nodes are not all in the same part of the cycle.
+        const float phase = float(i % 17) / 17.0f;
+        sprite->runAction(engine::RepeatForever::create(engine::Sequence::create({
+            engine::MoveBy::create(0.4f + phase * 0.2f, {30, 10}),
+            engine::ScaleTo::create(0.3f, 1.5f),
+            engine::FadeTo::create(0.3f, 80),
+            engine::RotateBy::create(0.5f, 90),
+            engine::MoveBy::create(0.4f + phase * 0.2f, {-30, -10}),
+            engine::ScaleTo::create(0.3f, 1.0f),
+            engine::FadeTo::create(0.3f, 255),
+        })));
+        scene->addChild(sprite, i % 5);
+    }
+    director.runWithScene(scene);
+    for (int i = 0; i < 120; ++i)  // warm up: every vector has reached its steady size
+        director.mainLoop(engine::HeadlessHarness::kFrameStep);
+
+    const uint64_t allocationsBefore = g_allocations.load();
+    for (auto _ : state) {
+        director.mainLoop(engine::HeadlessHarness::kFrameStep);
+        benchmark::DoNotOptimize(director.lastDrawList().size());
+    }
+    const double frames = double(state.iterations());
+    state.counters["allocs_per_frame"] = double(g_allocations.load() - allocationsBefore) / frames;
+    state.counters["quads"] = double(director.lastDrawList().size());
+    state.counters["us_per_node"] =
+        benchmark::Counter(double(count) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(int64_t(frames) * count);
+}
+BENCHMARK(BM_SceneFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// Counts heap allocations so the report shows that a steady frame allocates nothing.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // these replacements are the matching pair
+#endif
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+BENCHMARK_MAIN();
