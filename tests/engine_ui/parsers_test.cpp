@@ -221,7 +221,11 @@ TEST(BMFontParse, UnusableFontsFail) {
     const std::string valid = engine_ui_test::kernedFont();
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"empty", ""},
-        {"garbage", std::string("\0\xff\xfe garbage = = \"", 19)},
+        {"garbage",
+         [] {
+             static const char bytes[] = "\0\xff\xfe garbage = = \"";
+             return std::string(bytes, sizeof bytes - 1);
+         }()},
         {"no common line", valid.substr(valid.find("page"))},
         {"zero line height", "common lineHeight=0 base=0\n"},
         {"open quote swallows the line", "common lineHeight=\"12 base=3\n"},
