@@ -28,8 +28,12 @@ void HttpClient::setTransport(std::shared_ptr<HttpTransport> transport) {
 }
 
 void HttpClient::send(HttpRequest request, Callback callback) {
+    send(std::move(request), nullptr, std::move(callback));
+}
+
+void HttpClient::send(HttpRequest request, Ref* target, Callback callback) {
     uint64_t id = m_nextId++;
-    m_callbacks->byId[id] = callback ? std::move(callback) : Callback([](const HttpResponse&) {});
+    m_callbacks->byId[id] = Waiting{CallbackTarget(target), std::move(callback)};
     std::lock_guard lock(m_mutex);
     m_log.push_back({request.url, request.method, request.tag, clock().now()});
     m_jobs.push_back({id, std::move(request)});
@@ -70,9 +74,11 @@ void HttpClient::workerLoop() {
             if (found == table->byId.end()) {
                 return;  // dropped by a shutdown
             }
-            Callback callback = std::move(found->second);
+            Waiting waiting = std::move(found->second);
             table->byId.erase(found);
-            callback(response);
+            if (waiting.callback && waiting.target.alive()) {
+                waiting.callback(response);
+            }
         });
         lock.lock();
     }

@@ -12,13 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "engine/services/CallbackTarget.h"
 #include "engine/services/HttpTypes.h"
 
 namespace engine {
 
 // Sends HTTP requests on a small pool of worker threads and hands each response to the game thread
 // through TaskQueue: the callback runs exactly once, on the game thread, when it drains its queue,
-// unless the client is shut down first (then the callbacks still waiting are dropped).
+// unless the client is shut down first (then the callbacks still waiting are dropped) or the callback's
+// target is gone.
 // send, shutdown and the callbacks belong to the game thread; the request log may be read anywhere.
 class HttpClient {
 public:
@@ -39,6 +41,9 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     void send(HttpRequest request, Callback callback);
+    // The same for a callback aimed at `target`: retained until the reply arrives, and the callback is
+    // dropped when the target is gone by then (see CallbackTarget).
+    void send(HttpRequest request, Ref* target, Callback callback);
     // Replaces how requests travel (tests and the headless backend may answer them in-process).
     void setTransport(std::shared_ptr<HttpTransport> transport);
 
@@ -57,8 +62,12 @@ private:
         HttpRequest request;
     };
     // Callbacks by request id, reached from tasks posted to the game thread; gone with the client.
+    struct Waiting {
+        CallbackTarget target;
+        Callback callback;
+    };
     struct Callbacks {
-        std::map<uint64_t, Callback> byId;
+        std::map<uint64_t, Waiting> byId;
     };
 
     void workerLoop();

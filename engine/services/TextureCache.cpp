@@ -1,6 +1,5 @@
 #include "engine/services/TextureCache.h"
 
-#include "engine/core/Node.h"
 #include "engine/core/TaskQueue.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/ImageDecoder.h"
@@ -80,12 +79,7 @@ Texture2D* TextureCache::insert(const std::string& path, RefPtr<Texture2D> textu
 }
 
 void TextureCache::addImageAsync(const std::string& path, Ref* target, Callback callback) {
-    Waiter waiter;
-    waiter.target = target;
-    if (auto* node = dynamic_cast<Node*>(target)) {
-        waiter.targetWasOnStage = node->isRunning();
-    }
-    waiter.callback = std::move(callback);
+    Waiter waiter{CallbackTarget(target), std::move(callback)};
 
     if (textureForKey(path)) {
         // Already loaded: still answered from the queue, so callers see one order of events either way.
@@ -157,21 +151,10 @@ void TextureCache::deliver(const std::string& path, Texture2D* texture) {
 }
 
 bool TextureCache::targetAlive(const Waiter& waiter) const {
-    Ref* target = waiter.target.get();
-    if (!target) {
-        return true;
+    if (m_aliveCheck && waiter.target.get()) {
+        return m_aliveCheck(waiter.target.get());
     }
-    if (m_aliveCheck) {
-        return m_aliveCheck(target);
-    }
-    // Our own retain is the last one: whoever asked has let go of it.
-    if (target->referenceCount() <= 1) {
-        return false;
-    }
-    if (auto* node = dynamic_cast<Node*>(target)) {
-        return node->isRunning() || !waiter.targetWasOnStage;
-    }
-    return true;
+    return waiter.target.alive();
 }
 
 Texture2D* TextureCache::textureForKey(const std::string& path) const {

@@ -12,6 +12,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
+#include "engine/services/CallbackTarget.h"
 #include "engine/services/Texture2D.h"
 
 namespace engine {
@@ -66,8 +67,7 @@ public:
 private:
     struct Decoded;
     struct Waiter {
-        RefPtr<Ref> target;
-        bool targetWasOnStage = false;
+        CallbackTarget target;
         Callback callback;
     };
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/core/Node.h"
 #include "engine/core/TaskQueue.h"
 #include "engine/services/HttpClient.h"
 
@@ -199,6 +200,34 @@ TEST_F(HttpClientTest, OversizedBodyFailsInsteadOfFillingMemory) {
 
 TEST_F(HttpClientTest, UnsupportedSchemeIsMinusOne) {
     EXPECT_EQ(exchange(get("file:///etc/passwd")).status, -1);
+}
+
+TEST_F(HttpClientTest, RepliesForTargetsThatAreGoneAreDropped) {
+    std::string url = "http://127.0.0.1:" + std::to_string(refusedPort()) + "/";
+    std::vector<std::string> answered;
+    auto note = [&](const char* who) { return [&, who](const HttpResponse&) { answered.push_back(who); }; };
+
+    engine::RefPtr<engine::Node> released = engine::Node::create();
+    client.send(get(url), released.get(), note("released"));
+    released = nullptr;
+    engine::RefPtr<engine::Node> left = engine::Node::create();
+    left->onEnter();
+    client.send(get(url), left.get(), note("left"));
+    left->onExit();
+    engine::RefPtr<engine::Node> shown = engine::Node::create();
+    shown->onEnter();
+    client.send(get(url), shown.get(), note("shown"));
+
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (client.pendingRequests() > 0 && std::chrono::steady_clock::now() < giveUp) {
+        if (TaskQueue::shared().drain() == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    EXPECT_EQ(answered, std::vector<std::string>{"shown"});
+    EXPECT_EQ(shown->referenceCount(), 1);
+    EXPECT_EQ(left->referenceCount(), 1);
+    shown->onExit();
 }
 
 TEST_F(HttpClientTest, ShutdownCancelsHungTransfersAndDropsTheirCallbacks) {
