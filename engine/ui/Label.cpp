@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 // No label needs a texture beyond this; the cap keeps a runaway string from allocating wildly.
-constexpr float kMaxTextureSide = 4096;
+constexpr float kMaxTextureSide = 2048;
 constexpr float kMaxFontSize = 512;
 
 std::vector<std::string> splitParagraphs(const std::string& text) {

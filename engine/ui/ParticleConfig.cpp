@@ -139,7 +139,10 @@ bool parseParticleConfig(std::string_view plistText, ParticleConfig& out, int& b
         out.textureFileName = texture->text();
     if (const PlistValue* data = root->find("textureImageData"))
         out.hasEmbeddedTexture = !data->text().empty();
-    out.emissionRate = out.lifespan > 0 ? static_cast<float>(out.maxParticles) / out.lifespan : 0;
+    out.emissionRate = read.number("emissionRate",
+                                   out.lifespan > 0 ? static_cast<float>(out.maxParticles) / out.lifespan : 0,
+                                   0, kMaxMagnitude);
+    out.positionType = static_cast<int>(read.number("positionType", 0, 0, 2));
     return true;
 }
 

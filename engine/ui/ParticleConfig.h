@@ -20,8 +20,10 @@ struct ParticleConfig {
     // Seconds the emitter emits; -1 means forever.
     float duration = -1;
     EmitterType emitterType = EmitterType::Gravity;
-    // Particles per second; the files do not say, so it is maxParticles / lifespan.
+    // Particles per second: the file's "emissionRate" when it has one, else maxParticles / lifespan.
     float emissionRate = 0;
+    // The file's "positionType" when present: 0 free, 1 relative, 2 grouped.
+    int positionType = 0;
 
     float angle = 0, angleVariance = 0;
     float lifespan = 0, lifespanVariance = 0;

@@ -50,6 +50,7 @@ RefPtr<ParticleSystem> ParticleSystem::createWithConfig(const ParticleConfig& co
 
 void ParticleSystem::init(const ParticleConfig& config, Texture2D* texture) {
     m_config = config;
+    m_positionType = config.positionType == 0 ? PositionType::Free : PositionType::Relative;
     uiRetainTexture(texture);
     m_texture = texture;
     m_particles.reserve(static_cast<size_t>(std::max(0, m_config.maxParticles)));

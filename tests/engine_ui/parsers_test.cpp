@@ -269,7 +269,8 @@ TEST(ParticleParse, RadiusModeAndEmbeddedTexture) {
     std::string error;
     std::string extra = R"(<key>emitterType</key><integer>1</integer>
       <key>maxRadius</key><real>100</real><key>minRadius</key><string>10</string>
-      <key>rotatePerSecond</key><real>45</real><key>textureImageData</key><data>H4sI</data>)";
+      <key>rotatePerSecond</key><real>45</real><key>textureImageData</key><data>H4sI</data>
+      <key>emissionRate</key><real>12.5</real><key>positionType</key><integer>2</integer>)";
     // A later duplicate key replaces the earlier one, as in the tools' own readers.
     ASSERT_TRUE(parseParticleConfig(engine_ui_test::gravityParticles(extra), config, bad, error)) << error;
     EXPECT_EQ(config.emitterType, ParticleConfig::EmitterType::Radius);
@@ -277,6 +278,8 @@ TEST(ParticleParse, RadiusModeAndEmbeddedTexture) {
     EXPECT_FLOAT_EQ(config.minRadius, 10);  // numeric string accepted
     EXPECT_FLOAT_EQ(config.rotatePerSecond, 45);
     EXPECT_TRUE(config.hasEmbeddedTexture);
+    EXPECT_FLOAT_EQ(config.emissionRate, 12.5f);  // an explicit rate beats maxParticles / lifespan
+    EXPECT_EQ(config.positionType, 2);
 }
 
 TEST(ParticleParse, OutOfRangeValuesFallBackAndAreCounted) {

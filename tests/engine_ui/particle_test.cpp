@@ -140,6 +140,41 @@ TEST(Particles, DrawsOneQuadPerLiveParticleOnTheScheduler) {
     EXPECT_EQ(system->parent(), nullptr);
 }
 
+Vec2 quadCentre(const HeadlessHarness& harness, const Node* node) {
+    for (const DrawQuad& quad : harness.lastFrame().quads()) {
+        if (quad.node == node)
+            return (quad.vertices[0].position + quad.vertices[2].position) * 0.5f;
+    }
+    return {-1, -1};
+}
+
+TEST(Particles, FreeParticlesStayBehindRelativeOnesFollowTheEmitter) {
+    HeadlessHarness harness;
+    ParticleConfig config;
+    config.maxParticles = 1;
+    config.lifespan = 10;
+    config.emissionRate = 1000;
+    config.startSize = 4;
+    config.startColor = {1, 1, 1, 1};
+    auto texture = Texture2D::createWithPixels(2, 2, std::vector<uint8_t>(16, 255), "dot");
+    auto scene = Scene::create();
+    auto free = ParticleSystem::createWithConfig(config, texture.get());
+    auto relative = ParticleSystem::createWithConfig(config, texture.get());
+    relative->setPositionType(ParticleSystem::PositionType::Relative);
+    for (ParticleSystem* system : {free.get(), relative.get()}) {
+        system->setPosition(100, 100);
+        scene->addChild(system);
+    }
+    harness.director().runWithScene(scene.get());
+    harness.runFrames(2);
+    EXPECT_EQ(quadCentre(harness, free.get()), Vec2(100, 100));
+    free->setPosition(200, 150);
+    relative->setPosition(200, 150);
+    harness.runFrame();
+    EXPECT_EQ(quadCentre(harness, free.get()), Vec2(100, 100));
+    EXPECT_EQ(quadCentre(harness, relative.get()), Vec2(200, 150));
+}
+
 TEST(Particles, StoppedAndRestartedLikeTheBingoBursts) {
     Rand48 random(5);
     auto system = ParticleSystem::createWithConfig(steadyConfig(), nullptr);

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/headless/HeadlessHarness.h"
+#include "engine/core/Actions.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteFrameCache.h"
@@ -225,6 +228,23 @@ TEST(AnimateAction, LoopsAndRestoresTheOriginalFrame) {
     EXPECT_EQ(animate->currentFrameIndex(), 2);
     animate->stop();
     EXPECT_TRUE(sprite->isFrameDisplayed(original.get()));
+}
+
+TEST(AnimateAction, RunsForeverOnTheActionManager) {
+    HeadlessHarness harness;
+    auto frames = threeFrames();
+    auto scene = Scene::create();
+    auto sprite = Sprite::createWithSpriteFrame(frames[0].get());
+    scene->addChild(sprite.get());
+    harness.director().runWithScene(scene.get());
+    sprite->runAction(RepeatForever::create(Animate::create(Animation::create(frames, 0.1f).get()).get()));
+    const std::vector<std::pair<int, int>> frameAtTick = {{3, 0}, {6, 1}, {12, 2}, {18, 0}, {24, 1}, {36, 0}};
+    int ticks = 0;
+    for (const auto& [tick, frame] : frameAtTick) {
+        harness.runFrames(tick - ticks);
+        ticks = tick;
+        EXPECT_TRUE(sprite->isFrameDisplayed(frames[static_cast<size_t>(frame)].get())) << "tick " << tick;
+    }
 }
 
 TEST(AnimateAction, EmptyAnimationOrNonSpriteTargetIsHarmless) {
