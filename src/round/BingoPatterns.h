@@ -9,6 +9,7 @@
 struct BingoPattern {
     int id = 0;
     std::span<const int> cells;
+    unsigned mask = 0;  // bit i set for each cell i of the pattern
 };
 
 namespace bingo_patterns {
@@ -33,20 +34,27 @@ inline constexpr std::array<int, 5> kColumnN{10, 11, 12, 13, 14};
 inline constexpr std::array<int, 5> kColumnG{15, 16, 17, 18, 19};
 inline constexpr std::array<int, 5> kColumnO{20, 21, 22, 23, 24};
 
+constexpr unsigned maskOf(std::span<const int> cells) {
+    unsigned mask = 0;
+    for (int cell : cells)
+        mask |= 1u << cell;
+    return mask;
+}
+
 inline constexpr std::array<BingoPattern, kCount> kAll{{
-    {1, kDiagonalDown},
-    {2, kCorners},
-    {3, kDiagonalUp},
-    {4, kRow0},
-    {5, kRow1},
-    {6, kRow2},
-    {7, kRow3},
-    {8, kRow4},
-    {9, kColumnB},
-    {10, kColumnI},
-    {11, kColumnN},
-    {12, kColumnG},
-    {13, kColumnO},
+    {1, kDiagonalDown, maskOf(kDiagonalDown)},
+    {2, kCorners, maskOf(kCorners)},
+    {3, kDiagonalUp, maskOf(kDiagonalUp)},
+    {4, kRow0, maskOf(kRow0)},
+    {5, kRow1, maskOf(kRow1)},
+    {6, kRow2, maskOf(kRow2)},
+    {7, kRow3, maskOf(kRow3)},
+    {8, kRow4, maskOf(kRow4)},
+    {9, kColumnB, maskOf(kColumnB)},
+    {10, kColumnI, maskOf(kColumnI)},
+    {11, kColumnN, maskOf(kColumnN)},
+    {12, kColumnG, maskOf(kColumnG)},
+    {13, kColumnO, maskOf(kColumnO)},
 }};
 
 // The pattern with this id (1 to 13).

@@ -49,7 +49,8 @@ private:
     std::array<bool, bingo_patterns::kCount> m_flags{};
 };
 
-// One card of the round; a plain value type, copied freely.
+// One card of the round; a plain value type, copied freely. Its cells follow the dealt layout:
+// cells 5c .. 5c + 4 hold five distinct numbers of column c (15c + 1 .. 15c + 15).
 struct CardMetaEx {
     static constexpr int kMaxBingos = 4;
     // Each cell is claimed at most once (a cell never leaves CELL_MATCHED).
@@ -78,9 +79,18 @@ struct CardMetaEx {
     }
     bool isComplete(const BingoPattern& pattern) const { return isComplete(pattern, matchedMask()); }
     static bool isComplete(const BingoPattern& pattern, unsigned mask) {
-        for (int cell : pattern.cells)
-            if ((mask & (1u << cell)) == 0)
-                return false;
-        return true;
+        return (mask & pattern.mask) == pattern.mask;
+    }
+
+    // The cell that holds `number`, or -1. Dealt cards keep each column's numbers in that column's
+    // five cells (5c .. 5c + 4), so only those are looked at.
+    int cellOfNumber(int number) const {
+        if (number < 1 || number > 75)
+            return -1;
+        std::size_t first = static_cast<std::size_t>((number - 1) / 15) * 5;
+        for (std::size_t i = first; i < first + 5 && i < m_cells.size(); ++i)
+            if (m_cells[i].m_number == number)
+                return static_cast<int>(i);
+        return -1;
     }
 };

@@ -16,6 +16,19 @@ public:
     using const_iterator = const T*;
 
     FixedList() = default;
+    // Copies only the used slots.
+    FixedList(const FixedList& other) : m_size(other.m_size) {
+        for (std::size_t i = 0; i < m_size; ++i)
+            m_items[i] = other.m_items[i];
+    }
+    FixedList& operator=(const FixedList& other) {
+        if (this != &other) {
+            m_size = other.m_size;
+            for (std::size_t i = 0; i < m_size; ++i)
+                m_items[i] = other.m_items[i];
+        }
+        return *this;
+    }
 
     static constexpr std::size_t capacity() { return Capacity; }
     std::size_t size() const { return m_size; }
@@ -61,6 +74,8 @@ public:
     std::span<const T> span() const { return {m_items.data(), m_size}; }
 
 private:
-    std::array<T, Capacity> m_items{};
+    // Not zero-filled: slots beyond m_size are never read, and the round's hot paths build many
+    // short-lived lists.
+    std::array<T, Capacity> m_items;
     std::size_t m_size = 0;
 };

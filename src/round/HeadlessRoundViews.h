@@ -12,15 +12,19 @@ class HeadlessControlBar;
 // penalty) and knows the cells' design positions.
 class HeadlessCardTable : public CardTableView {
 public:
-    void onTapCellMatched(int, int, bool) override {}
+    void onTapCellMatched(int, int, bool) override { ++m_daubs_shown; }
     void onTapCellInvalid(int, int) override {}
     void onBingo(int, std::span<const BingoPattern>, int) override {}
     void onBingError(int card) override;
     engine::Vec2 getCellPos(int card, int cell) override;
 
+    // How many daubs the table has shown (taps, free daubs, instant wins; not the centre).
+    int daubsShown() const { return m_daubs_shown; }
+
 private:
     friend class HeadlessControlBar;
     HeadlessControlBar* m_bar = nullptr;
+    int m_daubs_shown = 0;
 };
 
 // The control bar's rules without a screen: the round clock, the refused-ball and false-bingo
@@ -58,6 +62,10 @@ public:
     void placeCellPowerup(int, int, const PowerupEx&) override {}
 
     const RoundClock& clock() const { return m_clock; }
+    // The table of a card (0 .. cardCount - 1).
+    const HeadlessCardTable& headlessTable(int card) const {
+        return m_tables[static_cast<std::size_t>(card)];
+    }
     int cardCount() const { return m_card_count; }
     int shownBall() const { return m_shown_ball; }
     CharingStatus chargeStatus() const { return m_charge_status; }

@@ -1,6 +1,7 @@
 #include "round/RoundReferee.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/services/Log.h"
 #include "round/CardDealing.h"
@@ -25,9 +26,10 @@ constexpr int kMaxDiamondNumber = 5;
 
 const char* const kBingoCountEvents[] = {"BINGO_1_COUNT", "BINGO_2_COUNT", "BINGO_3_COUNT", "BINGO_4_COUNT"};
 
+// A cell of the round, small so that candidate lists are cheap to build and shift.
 struct CellRef {
-    int card = 0;
-    int cell = 0;
+    uint8_t card;
+    uint8_t cell;
 };
 
 }  // namespace
@@ -160,12 +162,37 @@ void RoundReferee::drawNextBall() {
         m_buttons->onNextBall0(m_current_ball);
 }
 
+unsigned RoundReferee::matchedMaskOf(int card) const {
+    if (card < 0 || card >= static_cast<int>(m_cards.size()))
+        return 0;
+    if (m_masks_stale) {
+        for (std::size_t i = 0; i < m_cards.size(); ++i)
+            m_matched_masks[i] = m_cards[i].matchedMask();
+        m_masks_stale = false;
+    }
+    return m_matched_masks[static_cast<std::size_t>(card)];
+}
+
+unsigned RoundReferee::maskFor(const CardMetaEx& card) const {
+    bool own = card.m_index >= 0 && card.m_index < static_cast<int>(m_cards.size()) &&
+               &card == &m_cards[static_cast<std::size_t>(card.m_index)];
+    return own ? matchedMaskOf(card.m_index) : card.matchedMask();
+}
+
+void RoundReferee::markMatched(int card, CellMetaEx& cell) {
+    cell.m_status = CELL_MATCHED;
+    if (!m_masks_stale && cell.m_cell_index >= 0 && cell.m_cell_index < bingo_patterns::kCellsPerCard)
+        m_matched_masks[static_cast<std::size_t>(card)] |= 1u << cell.m_cell_index;
+    else
+        m_masks_stale = true;
+}
+
 bool RoundReferee::needBlockBingo(const CardMetaEx& card, int number) {
     // The card as it would be with `number` daubed; the real cells stay as they are.
-    unsigned mask = card.matchedMask();
-    for (std::size_t i = 0; i < card.m_cells.size(); ++i)
-        if (card.m_cells[i].m_number == number)
-            mask |= 1u << i;
+    unsigned mask = maskFor(card);
+    int cell = card.cellOfNumber(number);
+    if (cell >= 0)
+        mask |= 1u << cell;
 
     int k = 0;
     for (const BingoPattern& pattern : bingo_patterns::kAll)
@@ -197,11 +224,10 @@ bool RoundReferee::_isContainUnmatched(int number) const {
     for (const CardMetaEx& card : m_cards) {
         if (isBlackout(card))
             continue;
-        for (const CellMetaEx& cell : card.m_cells) {
-            if (cell.m_number == number && !cell.isMatched()) {
-                ROUND_LOG("_isContainUnmatched: true");
-                return true;
-            }
+        int cell = card.cellOfNumber(number);
+        if (cell >= 0 && !card.m_cells[static_cast<std::size_t>(cell)].isMatched()) {
+            ROUND_LOG("_isContainUnmatched: true");
+            return true;
         }
     }
     ROUND_LOG("_isContainUnmatched: false");
@@ -230,7 +256,7 @@ void RoundReferee::onTapCell(int card, int cell, CardTableView* table) {
         return;
 
     if (cell == kCentreCell) {
-        tapped.m_status = CELL_MATCHED;
+        markMatched(card, tapped);
         return;
     }
 
@@ -259,7 +285,7 @@ void RoundReferee::_updateCell2Matched(int card, int cell) {
 
     CardMetaEx& target = m_cards[static_cast<std::size_t>(card)];
     CellMetaEx& daubed = target.m_cells[static_cast<std::size_t>(cell)];
-    daubed.m_status = CELL_MATCHED;
+    markMatched(card, daubed);
 
     if (!daubed.m_cell_powerups.empty()) {
         PowerupEx first = daubed.m_cell_powerups.front();
@@ -297,7 +323,7 @@ void RoundReferee::onTapBingoBtn(int card, CardTableView* table) {
         return;
 
     FixedList<BingoPattern, bingo_patterns::kCount> fresh;
-    unsigned mask = called.matchedMask();
+    unsigned mask = matchedMaskOf(card);
     for (const BingoPattern& pattern : bingo_patterns::kAll) {
         if (!called.m_patterns[pattern.id] && CardMetaEx::isComplete(pattern, mask)) {
             called.m_patterns[pattern.id] = true;
@@ -443,7 +469,7 @@ void RoundReferee::checkAndPlaceBonusPoolPowerup() {
         for (int cell = 0; cell < bingo_patterns::kCellsPerCard; ++cell)
             if (cell != kCentreCell &&
                 candidateCard.m_cells[static_cast<std::size_t>(cell)].m_cell_powerups.empty())
-                candidates.push_back({card, cell});
+                candidates.push_back({static_cast<uint8_t>(card), static_cast<uint8_t>(cell)});
     }
     if (candidates.empty())
         return;
@@ -533,7 +559,8 @@ void RoundReferee::claimAndPlacePowerup() {
             continue;
         for (const CellMetaEx& cell : card.m_cells)
             if (cell.m_cell_powerups.empty() && !cell.isMatched())
-                candidates.push_back({card.m_index, cell.m_cell_index});
+                candidates.push_back(
+                    {static_cast<uint8_t>(card.m_index), static_cast<uint8_t>(cell.m_cell_index)});
     }
 
     int toPlace = cellsPlacedBy(powerup.type);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "round/BallOrder.h"
@@ -105,8 +106,14 @@ public:
     bool isScored() const { return m_scored; }
     const ResultMetaEx& result() const { return m_result; }
 
-    // Test set-up: replace a card's cells' numbers / the ball order after construction.
-    CardMetaEx& cardForSetup(int card) { return m_cards[static_cast<std::size_t>(card)]; }
+    // The daubed cells of a round's card as a bit set (bit i = cell i).
+    unsigned matchedMaskOf(int card) const;
+
+    // Test set-up: change a card or the ball order after construction (before play resumes).
+    CardMetaEx& cardForSetup(int card) {
+        m_masks_stale = true;
+        return m_cards[static_cast<std::size_t>(card)];
+    }
     void setBallsForSetup(std::span<const int> balls) { m_balls.assign(balls); }
 
 private:
@@ -117,6 +124,9 @@ private:
     CardTableView* tableOf(int card, CardTableView* given) const;
     void showCharging();
     bool allBlackedOut() const;
+    void markMatched(int card, CellMetaEx& cell);
+    // The mask of `card` when it is the round's own card, else computed from the cells.
+    unsigned maskFor(const CardMetaEx& card) const;
 
     RoundPlayerData& m_data;
     RoundHost& m_host;
@@ -137,6 +147,10 @@ private:
     int m_withhold[3] = {0, 0, 0};
     bool m_withhold_enabled = false;
     bool m_input_enabled = true;
+
+    // Each card's daubed cells, kept with every daub: the rules ask for them on every ball.
+    mutable std::array<unsigned, kMaxCards> m_matched_masks{};
+    mutable bool m_masks_stale = true;
 
     bool m_game_over_posted = false;
     bool m_scored = false;

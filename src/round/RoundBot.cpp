@@ -1,0 +1,165 @@
+#include "round/RoundBot.h"
+
+#include <array>
+
+#include "engine/core/Random.h"
+#include "engine/services/Clock.h"
+#include "round/HeadlessRoundViews.h"
+#include "round/RoundReferee.h"
+
+namespace {
+
+class BotHost final : public RoundHost {
+public:
+    void playEffect(const char*) override {}
+    void stopAllEffects() override {}
+    void setMultiTouchEnable(bool) override {}
+    void eventLog(const char*) override {}
+    // The notification reaches the referee at once, as the round layer's observer does.
+    void postGameOver() override {
+        if (referee)
+            referee->onGameOver();
+    }
+    void showBuyTimeOffer() override { offerPending = true; }
+    void showBuyTimeReadyGo() override { readyGoPending = true; }
+    void showRoundOver(const ResultMetaEx&, bool) override {}
+
+    RoundReferee* referee = nullptr;
+    bool offerPending = false;
+    bool readyGoPending = false;
+};
+
+class BotControlBar final : public HeadlessControlBar {
+public:
+    using HeadlessControlBar::HeadlessControlBar;
+    void onNextBall0(int number) override {
+        ++ballsDrawn;
+        HeadlessControlBar::onNextBall0(number);
+    }
+    int ballsDrawn = 0;
+};
+
+// Installs a clock for a scope and puts the previous one back.
+class ClockScope {
+public:
+    explicit ClockScope(engine::Clock& clock) : m_previous(&engine::clock()) { engine::setClock(&clock); }
+    ~ClockScope() { engine::setClock(m_previous); }
+    ClockScope(const ClockScope&) = delete;
+    ClockScope& operator=(const ClockScope&) = delete;
+
+private:
+    engine::Clock* m_previous;
+};
+
+bool hasUncalledPattern(const CardMetaEx& card, unsigned mask) {
+    for (const BingoPattern& pattern : bingo_patterns::kAll)
+        if (!card.m_patterns[pattern.id] && CardMetaEx::isComplete(pattern, mask))
+            return true;
+    return false;
+}
+
+int undaubedCellOf(const CardMetaEx& card, int number) {
+    int cell = card.cellOfNumber(number);
+    return cell >= 0 && !card.m_cells[static_cast<std::size_t>(cell)].isMatched() ? cell : -1;
+}
+
+}  // namespace
+
+RoundBotReport RoundBot::play() {
+    engine::ManualClock clock;
+    ClockScope clockScope(clock);
+    engine::Rand48::shared().seed(m_options.seed);
+
+    BotHost host;
+    RoundReferee referee(m_stage, m_options.cardCount, m_options.blockPercent, m_data, host,
+                         m_options.diagnostics);
+    host.referee = &referee;
+    BotControlBar bar(referee.cardCount(), referee, referee, m_stage.m_duration);
+    referee.attachViews(&bar, nullptr);
+
+    RoundBotReport report;
+    std::array<int, RoundReferee::kMaxCards> daubsChecked{};
+    bar.addTableLayers0();
+    double startedAt = clock.now();
+    bar.onGameStart();
+
+    while (!referee.isOver() && report.steps < kMaxSteps) {
+        ++report.steps;
+        if (host.offerPending) {
+            host.offerPending = false;
+            if (m_options.buyTime) {
+                ++report.timeBought;
+                referee.onBuyTimeSuccess();
+                if (host.readyGoPending) {
+                    host.readyGoPending = false;
+                    referee.prepareEnd();
+                }
+            } else {
+                referee.onBuyTimeFail();
+            }
+            continue;
+        }
+
+        if (bar.powerupButtonEnabled()) {
+            ++report.powerupsUsed;
+            referee.onTapPowerup();
+        }
+
+        int ball = referee.currentBall();
+        for (const CardMetaEx& card : referee.cards()) {
+            if (RoundReferee::isBlackout(card))
+                continue;
+            int cell = undaubedCellOf(card, ball);
+            if (cell < 0)
+                continue;
+            ++report.daubs;
+            referee.onTapCell(card.m_index, cell, nullptr);
+            if (referee.currentBall() != ball || referee.isOver())
+                break;
+        }
+
+        for (const CardMetaEx& card : referee.cards()) {
+            if (referee.isOver())
+                break;
+            // Only a card with new daubs can have a new pattern.
+            int shown = bar.headlessTable(card.m_index).daubsShown();
+            if (shown == daubsChecked[static_cast<std::size_t>(card.m_index)])
+                continue;
+            daubsChecked[static_cast<std::size_t>(card.m_index)] = shown;
+            if (!RoundReferee::isBlackout(card) &&
+                hasUncalledPattern(card, referee.matchedMaskOf(card.m_index))) {
+                ++report.bingoCalls;
+                referee.onTapBingoBtn(card.m_index, nullptr);
+            }
+        }
+        if (referee.isOver())
+            break;
+
+        // A ball that came by itself this step is looked at in the next one.
+        bool leftToDaub = referee.currentBall() != ball;
+        for (const CardMetaEx& card : referee.cards())
+            if (!RoundReferee::isBlackout(card) && undaubedCellOf(card, referee.currentBall()) >= 0)
+                leftToDaub = true;
+        if (!leftToDaub) {
+            ++report.nextBallRequests;
+            referee.onTapNextBall();
+        }
+
+        clock.advance(m_options.secondsPerStep);
+        bar.tick();
+    }
+
+    report.roundSeconds = clock.now() - startedAt;
+    report.ballsDrawn = bar.ballsDrawn;
+    report.result = referee.result();
+    bool allBlackedOut = true;
+    for (const CardMetaEx& card : referee.cards())
+        allBlackedOut = allBlackedOut && RoundReferee::isBlackout(card);
+    if (allBlackedOut)
+        report.end = RoundBotReport::End::AllBlackedOut;
+    else if (!referee.showRoundOver())
+        report.end = RoundBotReport::End::OfferDeclined;
+    else
+        report.end = RoundBotReport::End::TimeUp;
+    return report;
+}

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "engine/services/Clock.h"
+#include "round/MemoryRoundPlayerData.h"
+#include "round/RoundBot.h"
+#include "support/RoundRig.h"
+
+namespace {
+
+void stockEveryKind(MemoryRoundPlayerData& data, int count) {
+    for (int kind = 0; kind < MemoryRoundPlayerData::kKinds; ++kind)
+        data.setPowerupCount(static_cast<POWERUP_ITEM_TYPE>(kind), count);
+}
+
+TEST(RoundBot, SameSeedPlaysTheSameRound) {
+    auto play = [](long seed) {
+        MemoryRoundPlayerData data;
+        stockEveryKind(data, 3);
+        return RoundBot(stageOne(6), data, {.seed = seed, .cardCount = 6, .blockPercent = 321}).play();
+    };
+    RoundBotReport a = play(42);
+    RoundBotReport b = play(42);
+    RoundBotReport c = play(43);
+    EXPECT_EQ(a.ballsDrawn, b.ballsDrawn);
+    EXPECT_EQ(a.daubs, b.daubs);
+    EXPECT_EQ(a.result.m_xp, b.result.m_xp);
+    EXPECT_EQ(a.result.m_coins, b.result.m_coins);
+    EXPECT_EQ(a.result.m_bingo_count, b.result.m_bingo_count);
+    EXPECT_NE(std::make_tuple(a.ballsDrawn, a.daubs, a.result.m_xp),
+              std::make_tuple(c.ballsDrawn, c.daubs, c.result.m_xp));
+}
+
+TEST(RoundBot, PlaysRoundsToOneOfTheirEnds) {
+    const engine::Clock* before = &engine::clock();
+    for (int cards = 1; cards <= 6; ++cards) {
+        for (bool buyTime : {false, true}) {
+            MemoryRoundPlayerData data;
+            stockEveryKind(data, 2);
+            RoundBotReport report =
+                RoundBot(stageOne(cards), data, {.seed = 7 + cards, .cardCount = cards, .buyTime = buyTime})
+                    .play();
+            EXPECT_LT(report.steps, RoundBot::kMaxSteps);
+            EXPECT_GT(report.ballsDrawn, 0);
+            EXPECT_GE(report.result.m_bingo_count, 0);
+            EXPECT_LE(report.result.m_bingo_count, 4 * cards);
+            EXPECT_LE(report.timeBought, 1);
+            if (report.end == RoundBotReport::End::AllBlackedOut) {
+                EXPECT_EQ(report.result.m_bingo_count, 4 * cards);
+            } else {
+                EXPECT_EQ(report.end,
+                          buyTime ? RoundBotReport::End::TimeUp : RoundBotReport::End::OfferDeclined);
+                // The bot never earns a penalty, so the clock ran its whole length.
+                EXPECT_GE(report.roundSeconds, stageOne(cards).m_duration);
+            }
+            // Every powerup the bot used came out of the inventory.
+            int64_t left = data.getPowerupCount();
+            EXPECT_EQ(left, 2 * MemoryRoundPlayerData::kKinds - report.powerupsUsed);
+        }
+    }
+    EXPECT_EQ(&engine::clock(), before);
+}
+
+TEST(RoundBot, WithPowerupsItUsesThemAndWithoutItNeverTries) {
+    MemoryRoundPlayerData stocked;
+    stockEveryKind(stocked, 5);
+    EXPECT_GT(RoundBot(stageOne(6), stocked, {.seed = 3}).play().powerupsUsed, 0);
+    MemoryRoundPlayerData empty;
+    EXPECT_EQ(RoundBot(stageOne(6), empty, {.seed = 3}).play().powerupsUsed, 0);
+}
+
+}  // namespace
