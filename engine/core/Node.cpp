@@ -32,7 +32,8 @@ Node::~Node() {
     }
     Director* director = Director::getInstance();
     director->actionManager().forgetTarget(this);
-    director->scheduler().removeTarget(this);
+    if (m_hasSchedules)
+        director->scheduler().removeTarget(this);
     NotificationCenter::getInstance().removeAllObservers(this);
 }
 
@@ -429,7 +430,7 @@ Action* Node::runAction(Action* action) {
     RefPtr<Action> run(action);
     if (action->target() != nullptr)
         run = action->clone();  // already running somewhere: give this node its own copy
-    actionManager().addAction(run.get(), this, !m_running);
+    actionManager().addAction(run.get(), this, m_schedulerPaused);
     return run.get();
 }
 
@@ -458,7 +459,8 @@ size_t Node::numberOfRunningActions() const {
 
 void Node::schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
                     const std::string& key) {
-    scheduler().schedule(this, key, std::move(callback), interval, repeat, delay, !m_running);
+    m_hasSchedules = true;
+    scheduler().schedule(this, key, std::move(callback), interval, repeat, delay, m_schedulerPaused);
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
@@ -470,11 +472,12 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
 }
 
 void Node::unschedule(const std::string& key) {
-    scheduler().unschedule(this, key);
+    if (m_hasSchedules)
+        scheduler().unschedule(this, key);
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    return scheduler().isScheduled(const_cast<Node*>(this), key);
+    return m_hasSchedules && scheduler().isScheduled(const_cast<Node*>(this), key);
 }
 
 void Node::scheduleUpdate(int priority) {
@@ -483,20 +486,26 @@ void Node::scheduleUpdate(int priority) {
 }
 
 void Node::unscheduleUpdate() {
-    scheduler().unscheduleUpdate(this);
+    if (m_hasSchedules)
+        scheduler().unscheduleUpdate(this);
 }
 
 void Node::unscheduleAllCallbacks() {
-    scheduler().unscheduleAllForTarget(this);
+    if (m_hasSchedules)
+        scheduler().unscheduleAllForTarget(this);
 }
 
 void Node::pauseSchedulerAndActions() {
-    scheduler().pauseTarget(this);
+    m_schedulerPaused = true;
+    if (m_hasSchedules)
+        scheduler().pauseTarget(this);
     actionManager().pauseTarget(this);
 }
 
 void Node::resumeSchedulerAndActions() {
-    scheduler().resumeTarget(this);
+    m_schedulerPaused = false;
+    if (m_hasSchedules)
+        scheduler().resumeTarget(this);
     actionManager().resumeTarget(this);
 }
 

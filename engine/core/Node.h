@@ -212,6 +212,10 @@ private:
 
     bool m_running = false;
     bool m_enteredTransitionDidFinish = false;
+    // Paused until the node enters the stage (or while paused explicitly).
+    bool m_schedulerPaused = true;
+    // Set once the node has scheduled anything, so that nodes without timers never scan the scheduler.
+    bool m_hasSchedules = false;
 
     // Actions running on this node (driven by the ActionManager, which keeps a list of nodes with actions).
     std::vector<RefPtr<Action>> m_actions;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/backend/headless/HeadlessHarness.h"
+#include "engine/core/Actions.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "support/TestNodes.h"
@@ -112,6 +113,22 @@ TEST(Scheduler, PauseAndResumeStopAndRestartATargetsCallbacksAndActions) {
     node->resumeSchedulerAndActions();
     s.h.runFrames(2);
     EXPECT_EQ(ticks, 5);
+}
+
+TEST(Scheduler, APausedNodeStaysPausedForTimersAndActionsAddedLater) {
+    OnStage s;
+    auto node = s.add();
+    node->pauseSchedulerAndActions();
+    int ticks = 0;
+    node->schedule([&](float) { ++ticks; }, "t");
+    node->runAction(MoveBy::create(0.1f, {10, 0}));
+    s.h.runFrames(10);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(node->position(), Vec2(0, 0));
+    node->resumeSchedulerAndActions();
+    s.h.runFrames(6);
+    EXPECT_EQ(ticks, 6);
+    EXPECT_EQ(node->position(), Vec2(10, 0));
 }
 
 TEST(Scheduler, NodesOffTheStageDoNotTick) {
