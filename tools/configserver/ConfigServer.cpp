@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/socket.h>
+
 #include "engine/services/Clock.h"
 
 namespace configserver {
@@ -120,6 +122,7 @@ struct ConfigServer::State {
     double delaySeconds = 0;
     std::optional<std::string> rawBody;
     int requests = 0;
+    bool held = false;
     bool stopping = false;
 
     std::unique_ptr<httplib::Server> server;
@@ -165,6 +168,12 @@ bool ConfigServer::start(int port) {
     // One request per connection and a short read time-out, so that stop() never waits on an idle client.
     server->set_keep_alive_max_count(1);
     server->set_read_timeout(2, 0);
+    // SO_REUSEADDR only (the library's default adds SO_REUSEPORT): a port another server is listening on
+    // must fail to bind instead of silently sharing its requests.
+    server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server->Get(kConfigPath, [&state, this](const httplib::Request&, httplib::Response& response) {
         int status = 200;
         double delay = 0;
@@ -179,6 +188,7 @@ bool ConfigServer::start(int port) {
                 state.wake.wait_for(lock, std::chrono::duration<double>(delay),
                                     [&] { return state.stopping; });
             }
+            state.wake.wait(lock, [&] { return !state.held || state.stopping; });
         }
         response.status = status;
         response.set_content(raw ? *raw : replyBody(engine::clock().seconds()), "application/json");
@@ -263,11 +273,28 @@ void ConfigServer::setRawBody(std::optional<std::string> body) {
     m_state->rawBody = std::move(body);
 }
 
-void ConfigServer::reset() {
+void ConfigServer::holdReplies() {
     std::lock_guard lock(m_state->mutex);
-    m_state->status = 200;
-    m_state->delaySeconds = 0;
-    m_state->rawBody.reset();
+    m_state->held = true;
+}
+
+void ConfigServer::releaseReplies() {
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->held = false;
+    }
+    m_state->wake.notify_all();
+}
+
+void ConfigServer::reset() {
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->status = 200;
+        m_state->delaySeconds = 0;
+        m_state->rawBody.reset();
+        m_state->held = false;
+    }
+    m_state->wake.notify_all();
 }
 
 int ConfigServer::requestCount() const {

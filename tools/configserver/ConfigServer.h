@@ -57,10 +57,14 @@ public:
     ConfigValues values() const;
 
     // Test behaviours: reply with this status instead of 200; wait this long (real seconds) before
-    // replying; send this body verbatim instead of the generated object. reset() undoes all three.
+    // replying; send this body verbatim instead of the generated object. reset() undoes all of them
+    // and releases held replies.
     void setStatus(int status);
     void setDelay(double seconds);
     void setRawBody(std::optional<std::string> body);
+    // Replies wait while held (requests are still counted), until releaseReplies() or stop().
+    void holdReplies();
+    void releaseReplies();
     void reset();
 
     // How many configuration requests have been answered (or started being answered).

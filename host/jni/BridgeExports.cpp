@@ -1,0 +1,39 @@
+// The native methods of com.vantorek.bingo.C and the library's load hook.
+#include <jni.h>
+
+#include "JniPlatformHost.h"
+#include "JniSupport.h"
+#include "app/HostCallBridge.h"
+#include "app/PlatformAPI.h"
+
+extern "C" {
+
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+    bingojni::setJavaVM(vm);
+    PlatformAPI::setHost(&JniPlatformHost::shared());
+    return JNI_VERSION_1_4;
+}
+
+// a(int): a store purchase has completed.
+JNIEXPORT void JNICALL Java_com_vantorek_bingo_C_a(JNIEnv* /*env*/, jobject /*caller*/, jint index) {
+    HostCallBridge::purchaseCompleted(static_cast<int>(index));
+}
+
+// b(int): the host grants free credits.
+JNIEXPORT void JNICALL Java_com_vantorek_bingo_C_b(JNIEnv* /*env*/, jobject /*caller*/, jint amount) {
+    HostCallBridge::freeCreditsGranted(static_cast<int>(amount));
+}
+
+// c(): the player's summary text; null when there is no environment or the game thread did not answer.
+JNIEXPORT jstring JNICALL Java_com_vantorek_bingo_C_c(JNIEnv* env, jobject /*caller*/) {
+    if (env == nullptr) {
+        return nullptr;
+    }
+    auto text = HostCallBridge::playerSummary();
+    if (!text) {
+        return nullptr;
+    }
+    return env->NewStringUTF(text->c_str());
+}
+
+}  // extern "C"

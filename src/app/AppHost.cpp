@@ -1,0 +1,148 @@
+#include "app/AppHost.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "app/GameApplication.h"
+#include "data/DataCenterEx.h"
+#include "engine/core/Director.h"
+#include "engine/core/NotificationCenter.h"
+#include "engine/core/TaskQueue.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/Log.h"
+#include "engine/services/Settings.h"
+#include "engine/services/TextureCache.h"
+
+namespace {
+
+// Set from the host's thread before the first surface, applied on the rendering thread.
+struct HostPaths {
+    std::mutex mutex;
+    std::optional<std::string> dataFolder;
+    std::optional<std::string> resourceFolder;
+    std::optional<std::string> configServerHost;
+};
+
+HostPaths& hostPaths() {
+    static HostPaths* paths = new HostPaths();
+    return *paths;
+}
+
+// Created by the first surface and kept for the life of the process.
+GameApplication* g_application = nullptr;
+
+void applyHostPaths() {
+    HostPaths& paths = hostPaths();
+    std::lock_guard lock(paths.mutex);
+    if (paths.dataFolder) {
+        if (!engine::Settings::shared().open(*paths.dataFolder)) {
+            engine::log("settings: cannot use the data folder, progress will not be kept");
+        }
+        paths.dataFolder.reset();
+    }
+    if (paths.resourceFolder) {
+        engine::FileUtils::shared().setResourceRoot(*paths.resourceFolder);
+        paths.resourceFolder.reset();
+    }
+    if (paths.configServerHost) {
+        DataCenterEx::setConfigServerHost(*paths.configServerHost);
+        paths.configServerHost.reset();
+    }
+}
+
+void dispatchTouch(engine::TouchPhase phase, int id, float x, float y) {
+    engine::Director::getInstance()->handleTouches(phase, {engine::TouchPoint{id, {x, y}}});
+}
+
+}  // namespace
+
+void AppHost::setDataFolder(const std::string& folder) {
+    std::lock_guard lock(hostPaths().mutex);
+    hostPaths().dataFolder = folder;
+}
+
+void AppHost::setResourceFolder(const std::string& folder) {
+    std::lock_guard lock(hostPaths().mutex);
+    hostPaths().resourceFolder = folder;
+}
+
+void AppHost::setConfigServerHost(const std::string& host) {
+    std::lock_guard lock(hostPaths().mutex);
+    hostPaths().configServerHost = host;
+}
+
+void AppHost::surfaceCreated(int width, int height) {
+    engine::TaskQueue::shared().bindGameThread();
+    applyHostPaths();
+    engine::Director* director = engine::Director::getInstance();
+    if (!director->hasView()) {
+        director->setFrameSize({static_cast<float>(width), static_cast<float>(height)});
+        g_application = new GameApplication();
+        g_application->launch();
+        return;
+    }
+    // The surface was re-created (after the background): its textures are gone, the game state is not.
+    director->setFrameSize({static_cast<float>(width), static_cast<float>(height)});
+    engine::TextureCache::shared().reloadAllTextures();
+    engine::NotificationCenter::getInstance().postNotification("event_come_to_foreground");
+}
+
+void AppHost::drawFrame() {
+    engine::Director* director = engine::Director::getInstance();
+    if (director->isEnded()) {
+        return;
+    }
+    director->mainLoop();
+}
+
+void AppHost::touchesBegin(int id, float x, float y) {
+    dispatchTouch(engine::TouchPhase::Began, id, x, y);
+}
+
+void AppHost::touchesMove(int id, float x, float y) {
+    dispatchTouch(engine::TouchPhase::Moved, id, x, y);
+}
+
+void AppHost::touchesEnd(int id, float x, float y) {
+    dispatchTouch(engine::TouchPhase::Ended, id, x, y);
+}
+
+void AppHost::touchesCancel(int id, float x, float y) {
+    dispatchTouch(engine::TouchPhase::Cancelled, id, x, y);
+}
+
+bool AppHost::keyDown(int keyCode) {
+    engine::Director* director = engine::Director::getInstance();
+    if (keyCode == kKeyBack) {
+        director->handleBackKey();
+        return true;
+    }
+    if (keyCode == kKeyMenu) {
+        director->handleMenuKey();
+        return true;
+    }
+    return false;
+}
+
+void AppHost::pause() {
+    if (g_application != nullptr) {
+        g_application->enterBackground();
+    }
+}
+
+void AppHost::resume() {
+    if (g_application != nullptr) {
+        g_application->enterForeground();
+    }
+}
+
+bool AppHost::isFinished() {
+    return engine::Director::getInstance()->isEnded() ||
+           (g_application != nullptr && g_application->closeRequested());
+}
+
+GameApplication* AppHost::application() {
+    return g_application;
+}

@@ -1,0 +1,263 @@
+package com.vantorek.bingo;
+
+import java.io.BufferedReader;
+import java.io.InputStreamReader;
+import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.ConcurrentLinkedQueue;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicInteger;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+
+/**
+ * Loads libbingo_jni into a real JVM and drives it the way the Android app does: a rendering thread
+ * calls nativeInit and then nativeRender frame after frame (running queued input and lifecycle events
+ * between frames, as GLSurfaceView.queueEvent does), while other threads report purchases (a), free
+ * credits (b) and ask for the summary (c). Exit code 0 when every check holds.
+ *
+ * Arguments: --config-server PATH --data FOLDER [--resources FOLDER]
+ */
+public final class BridgeTest {
+    private static final Pattern SUMMARY =
+            Pattern.compile("xp=(\\d+),coin=(\\d+),credit=(\\d+),level=(\\d+),power=(\\d+)");
+    private static final int THREADS = 16;
+    private static final int CALLS_PER_THREAD = 1000;
+    private static final int[] INDEXES = {1, 2, 3, 4, 5, 6, 11, 22, 33, 44, 55, 66, 1111, 1112, 7, 0, -1,
+            Integer.MIN_VALUE, Integer.MAX_VALUE};
+    private static final long[] CREDITS = {30, 50, 110, 250, 700, 2000, 0, 0, 0, 0, 0, 0, 1600, 420, 0, 0, 0, 0, 0};
+    private static final long[] COINS = {0, 0, 0, 0, 0, 0, 3000, 6400, 16000, 40000, 160000, 400000, 0, 0, 0, 0, 0,
+            0, 0};
+
+    private static int failures = 0;
+
+    private static void check(boolean condition, String what) {
+        if (!condition) {
+            failures++;
+            System.out.println("FAILED: " + what);
+        } else {
+            System.out.println("ok: " + what);
+        }
+    }
+
+    /** The rendering thread: frames as fast as it can, events between frames. */
+    static final class RenderThread extends Thread {
+        final ConcurrentLinkedQueue<Runnable> events = new ConcurrentLinkedQueue<>();
+        final CountDownLatch started = new CountDownLatch(1);
+        volatile boolean running = true;
+        volatile boolean drawing = true;
+        final AtomicInteger frames = new AtomicInteger();
+
+        RenderThread() {
+            super("GLThread");
+        }
+
+        @Override
+        public void run() {
+            BingoRenderer.nativeInit(1280, 720);
+            started.countDown();
+            while (running) {
+                Runnable event;
+                while ((event = events.poll()) != null) {
+                    event.run();
+                }
+                if (drawing) {
+                    BingoRenderer.nativeRender();
+                    frames.incrementAndGet();
+                } else {
+                    try {
+                        Thread.sleep(1);
+                    } catch (InterruptedException e) {
+                        return;
+                    }
+                }
+            }
+        }
+
+        /** Runs `event` on the rendering thread and waits for it. */
+        void runAndWait(Runnable event) throws InterruptedException {
+            CountDownLatch done = new CountDownLatch(1);
+            events.add(() -> {
+                event.run();
+                done.countDown();
+            });
+            if (!done.await(30, TimeUnit.SECONDS)) {
+                throw new IllegalStateException("rendering thread stuck");
+            }
+        }
+    }
+
+    private static long[] summary(String text) {
+        if (text == null) {
+            return null;
+        }
+        Matcher m = SUMMARY.matcher(text);
+        if (!m.matches()) {
+            return null;
+        }
+        long[] values = new long[5];
+        for (int i = 0; i < 5; i++) {
+            values[i] = Long.parseUnsignedLong(m.group(i + 1));
+        }
+        return values;
+    }
+
+    private static boolean waitFor(java.util.function.BooleanSupplier condition, long millis)
+            throws InterruptedException {
+        long end = System.nanoTime() + millis * 1_000_000L;
+        while (System.nanoTime() < end) {
+            if (condition.getAsBoolean()) {
+                return true;
+            }
+            Thread.sleep(5);
+        }
+        return condition.getAsBoolean();
+    }
+
+    public static void main(String[] args) throws Exception {
+        String serverPath = null;
+        String dataFolder = null;
+        String resources = null;
+        for (int i = 0; i + 1 < args.length; i += 2) {
+            switch (args[i]) {
+                case "--config-server": serverPath = args[i + 1]; break;
+                case "--data": dataFolder = args[i + 1]; break;
+                case "--resources": resources = args[i + 1]; break;
+                default: throw new IllegalArgumentException(args[i]);
+            }
+        }
+        System.loadLibrary("bingo_jni");
+
+        Process server = new ProcessBuilder(serverPath, "--port", "0", "--tapjoy_probability", "100")
+                .redirectError(ProcessBuilder.Redirect.INHERIT).start();
+        RenderThread render = new RenderThread();
+        try {
+            BufferedReader out = new BufferedReader(new InputStreamReader(server.getInputStream(),
+                    StandardCharsets.UTF_8));
+            String line = out.readLine();
+            if (line == null || !line.startsWith("serving ")) {
+                throw new IllegalStateException("configuration server did not start: " + line);
+            }
+            String host = line.substring("serving ".length(), line.indexOf("/bingo/"));
+
+            BingoRenderer.nativeSetDataFolder(dataFolder);
+            BingoRenderer.nativeSetConfigServer(host);
+            if (resources != null) {
+                BingoRenderer.nativeSetResourceFolder(resources);
+            }
+            render.start();
+            render.started.await();
+            run(render);
+        } finally {
+            render.running = false;
+            render.join(30_000);
+            server.destroy();
+            server.waitFor(10, TimeUnit.SECONDS);
+        }
+        System.out.println(failures == 0 ? "JVM bridge test passed" : failures + " check(s) failed");
+        System.exit(failures == 0 ? 0 : 1);
+    }
+
+    private static void run(RenderThread render) throws Exception {
+        // Start-up: the save store asks for the device id once; the configuration (tapjoy_probability 100)
+        // starts the offer wall on the rendering thread.
+        check(waitFor(() -> U.count("initTapjoy") == 1, 30_000), "configuration arrived and started the offer wall");
+        check(U.count("getImei") == 1, "device id asked for once");
+        synchronized (U.calls) {
+            boolean allOnRenderThread = !U.calls.isEmpty();
+            for (String call : U.calls) {
+                allOnRenderThread &= call.endsWith("@GLThread");
+            }
+            check(allOnRenderThread, "every host method called on the rendering thread: " + U.calls);
+        }
+        check(!BingoRenderer.nativeIsFinished(), "game running");
+
+        long[] start = summary(C.c());
+        check(start != null, "summary from the main thread matches the format");
+        if (start == null) {
+            return;
+        }
+
+        // From the main thread.
+        C.a(3);
+        C.b(20);
+        long[] afterMain = summary(C.c());
+        check(afterMain != null && afterMain[2] == start[2] + 130, "main-thread purchase and free credits booked");
+
+        // Sixteen threads at once while frames run.
+        long expectedCredits = 130;
+        long expectedCoins = 0;
+        long expectedPowerups = 0;
+        for (int t = 0; t < THREADS; t++) {
+            for (int k = 0; k < CALLS_PER_THREAD; k++) {
+                if (k % 3 == 0) {
+                    int i = (t + k) % INDEXES.length;
+                    expectedCredits += CREDITS[i];
+                    expectedCoins += COINS[i];
+                } else if (k % 3 == 1) {
+                    expectedCredits += Math.max(0, (k % 40) - 5);
+                }
+            }
+            expectedPowerups += 15;
+        }
+        AtomicInteger badSummaries = new AtomicInteger();
+        List<Thread> hosts = new ArrayList<>();
+        CountDownLatch go = new CountDownLatch(1);
+        for (int t = 0; t < THREADS; t++) {
+            final int thread = t;
+            Thread host = new Thread(() -> {
+                try {
+                    go.await();
+                } catch (InterruptedException e) {
+                    return;
+                }
+                C.a(111);
+                for (int k = 0; k < CALLS_PER_THREAD; k++) {
+                    if (k % 3 == 0) {
+                        C.a(INDEXES[(thread + k) % INDEXES.length]);
+                    } else if (k % 3 == 1) {
+                        C.b((k % 40) - 5);
+                    } else if (summary(C.c()) == null) {
+                        badSummaries.incrementAndGet();
+                    }
+                }
+            }, "host-" + t);
+            hosts.add(host);
+            host.start();
+        }
+        go.countDown();
+        for (Thread host : hosts) {
+            host.join();
+        }
+        check(badSummaries.get() == 0, "every summary from the 16 threads matches the format");
+        long[] end = summary(C.c());
+        check(end != null, "final summary");
+        if (end == null) {
+            return;
+        }
+        check(end[2] == start[2] + expectedCredits, "credits exact: " + end[2] + " == " + (start[2] + expectedCredits));
+        check(end[1] == start[1] + expectedCoins, "coins exact: " + end[1] + " == " + (start[1] + expectedCoins));
+        check(end[4] == start[4] + expectedPowerups,
+                "powerups exact: " + end[4] + " == " + (start[4] + expectedPowerups));
+        check(end[0] == start[0], "xp unchanged");
+
+        // In the background no frames run: a purchase waits for the return, a summary request gives null
+        // instead of hanging the host's thread.
+        render.runAndWait(BingoRenderer::nativeOnPause);
+        render.drawing = false;
+        check(!BingoRenderer.nativeIsFinished(), "backgrounding outside the start screen pauses, not closes");
+        C.a(1);
+        check(C.c() == null, "summary while paused is null after the bounded wait");
+        render.drawing = true;
+        render.runAndWait(BingoRenderer::nativeOnResume);
+        long[] resumed = summary(C.c());
+        check(resumed != null && resumed[2] == end[2] + 30, "purchase made in the background booked once on return");
+        // A re-created surface keeps the game state.
+        render.runAndWait(() -> BingoRenderer.nativeInit(720, 1280));
+        long[] recreated = summary(C.c());
+        check(recreated != null && recreated[2] == resumed[2], "surface re-creation keeps the player's data");
+        check(U.count("getImei") == 1, "no second save store");
+    }
+}
