@@ -225,15 +225,15 @@ void Scheduler::runTimer(Entry& entry, double dt) {
         entry.callback(float(delta));
         return;
     }
-    // One call per frame at most: the frame delta is clamped by the director, so a timer's period is
-    // never skipped by more than one interval; the remainder carries over to keep the rhythm.
-    if (entry.elapsed + kTimeEpsilon < entry.interval)
-        return;
-    entry.elapsed = std::max(0.0, entry.elapsed - entry.interval);
-    ++entry.timesRun;
-    if (entry.repeat != kRepeatForever && entry.timesRun > entry.repeat)
-        entry.dead = true;
-    entry.callback(float(entry.interval));
+    // A frame longer than the interval owes several calls; they are made in a row so that the timer keeps
+    // its count over time (the director's delta clamp bounds how many).
+    while (!entry.dead && !entry.paused && entry.elapsed + kTimeEpsilon >= entry.interval) {
+        entry.elapsed = std::max(0.0, entry.elapsed - entry.interval);
+        ++entry.timesRun;
+        if (entry.repeat != kRepeatForever && entry.timesRun > entry.repeat)
+            entry.dead = true;
+        entry.callback(float(entry.interval));
+    }
 }
 
 void Scheduler::update(float rawDt) {

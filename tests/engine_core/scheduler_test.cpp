@@ -64,6 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TimerCase{1.0f, 1, 0.25f, {15, 75}},  // the delay comes first, then the interval
                       TimerCase{0, 3, 0, {1, 2, 3, 4}}));   // every frame, four times
 
+TEST(Scheduler, ALongFrameOwesATimerSeveralCalls) {
+    OnStage s;
+    auto node = s.add();
+    int calls = 0;
+    node->schedule([&](float) { ++calls; }, 0.04f, "fast");
+    for (int i = 0; i < 10; ++i)
+        s.h.runFrame(0.1f);  // slow device: ten frames of 0.1 s
+    EXPECT_EQ(calls, 25);
+}
+
 TEST(Scheduler, ScheduleOnceRunsOnceAndForgetsItself) {
     OnStage s;
     auto node = s.add();
