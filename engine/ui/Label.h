@@ -57,4 +57,7 @@ private:
     bool m_textureDirty = true;
 };
 
+// The name other engines give system-font labels.
+using LabelTTF = Label;
+
 }  // namespace engine

@@ -66,7 +66,7 @@ bool Menu::onTouchBegan(Touch* touch) {
 }
 
 void Menu::onTouchMoved(Touch* touch) {
-    if (!m_tracking)
+    if (!m_tracking || !m_enabled)
         return;
     MenuItem* item = itemAt(convertTouchToNodeSpace(touch));
     if (item == m_selected.get())
@@ -85,9 +85,11 @@ void Menu::onTouchEnded(Touch*) {
     RefPtr<Menu> keep(this);
     RefPtr<MenuItem> item = std::move(m_selected);
     m_selected = nullptr;
+    // An item taken out of the menu (or a menu switched off) while pressed does nothing on release.
     if (item) {
         item->unselected();
-        item->activate();
+        if (m_enabled && item->parent() == this)
+            item->activate();
     }
 }
 

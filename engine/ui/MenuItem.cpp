@@ -110,22 +110,6 @@ void MenuItemSprite::setEnabled(bool enabled) {
     updateImagesVisibility();
 }
 
-void MenuItemSprite::setOpacity(uint8_t opacity) {
-    MenuItem::setOpacity(opacity);
-    for (Node* image : {m_normal, m_selectedImage, m_disabled}) {
-        if (image)
-            image->setOpacity(opacity);
-    }
-}
-
-void MenuItemSprite::setColor(Color3B color) {
-    MenuItem::setColor(color);
-    for (Node* image : {m_normal, m_selectedImage, m_disabled}) {
-        if (image)
-            image->setColor(color);
-    }
-}
-
 // --- MenuItemImage ---
 
 RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normalFile, const std::string& selectedFile,

@@ -41,7 +41,8 @@ private:
 };
 
 // An item of up to three pictures (any nodes, usually sprites): normal, selected and disabled. It shows
-// one at a time; without a selected or disabled picture it shows the normal one instead.
+// one at a time; without a selected or disabled picture it shows the normal one instead. The item's
+// opacity and colour cascade onto the pictures, so a fading button fades as a whole.
 class MenuItemSprite : public MenuItem {
 public:
     static RefPtr<MenuItemSprite> create(Node* normal, Node* selected, Node* disabled = nullptr,
@@ -60,10 +61,6 @@ public:
     void selected() override;
     void unselected() override;
     void setEnabled(bool enabled) override;
-
-    // Applies to every picture, so a faded button fades as a whole.
-    void setOpacity(uint8_t opacity) override;
-    void setColor(Color3B color) override;
 
 protected:
     MenuItemSprite() = default;

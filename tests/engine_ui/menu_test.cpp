@@ -77,6 +77,17 @@ TEST_F(MenuTest, TapInsideActivatesOnceAndPressShowsTheSelectedImage) {
     EXPECT_TRUE(normal->isVisible());
 }
 
+TEST_F(MenuTest, ItemOpacityAndColourReachItsPicturesOnce) {
+    button->setOpacity(128);
+    button->setColor({255, 0, 0});
+    harness.touchDown(200, 200);
+    harness.runFrame();
+    EXPECT_EQ(normal->opacity(), 255);            // the pictures keep their own values ...
+    EXPECT_EQ(pressed->displayedOpacity(), 128);  // ... and show the item's on top
+    EXPECT_EQ(pressed->displayedColor(), (Color3B{120, 0, 0}));
+    harness.touchUp(200, 200);
+}
+
 TEST_F(MenuTest, MovingOffTheItemCancelsAndMovingBackRestores) {
     harness.touchDown(200, 200);
     harness.touchMove(300, 200);
@@ -131,6 +142,21 @@ TEST_F(MenuTest, InertMenusAndItemsLetTouchesThrough) {
     EXPECT_EQ(below->began, expectedBelow);
     harness.tap(600, 600);
     EXPECT_EQ(below->began, expectedBelow + 1);
+}
+
+TEST_F(MenuTest, ItemRemovedOrMenuDisabledWhilePressedDoesNothing) {
+    harness.touchDown(200, 200);
+    menu->setEnabled(false);
+    harness.touchMove(205, 205);
+    EXPECT_FALSE(button->isSelected());
+    harness.touchUp(205, 205);
+    menu->setEnabled(true);
+
+    harness.touchDown(200, 200);
+    RefPtr<MenuItemSprite> keep = button;
+    button->removeFromParent();
+    harness.touchUp(200, 200);
+    EXPECT_TRUE(activations.empty());
 }
 
 TEST_F(MenuTest, ModalPriorityBlocksUntilTheMenuMovesAhead) {
