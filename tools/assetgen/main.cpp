@@ -209,6 +209,13 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::remove_all(tmpDir, ec);
+    // The pack carries its manifest: the game reads the placeholder sizes from it.
+    std::filesystem::copy_file(manifestPath, outDir + "/manifest",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        std::fprintf(stderr, "assets: could not copy the manifest: %s\n", ec.message().c_str());
+        ++pictureFailures;
+    }
 
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("assets: %d files in %s (%.1f s)\n", progress.total, outDir.c_str(), seconds);

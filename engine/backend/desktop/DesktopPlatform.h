@@ -46,7 +46,9 @@ public:
     bool writeScreenshot(const std::string& file, std::string* error = nullptr) const;
 
     // Called for every mouse click (after the touch was dispatched), for diagnostics.
-    void setClickObserver(std::function<void(int x, int y)> observer) { m_clickObserver = std::move(observer); }
+    void setClickObserver(std::function<void(int x, int y)> observer) {
+        m_clickObserver = std::move(observer);
+    }
     bool inSimulatedBackground() const { return m_inBackground; }
 
 private:
@@ -65,6 +67,7 @@ private:
 };
 
 // Writes RGBA8 pixels (rows top first) as PNG through SDL_image.
-bool writePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgba, std::string* error);
+bool writePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string* error);
 
 }  // namespace engine

@@ -25,13 +25,20 @@ std::atomic<uint64_t> g_nextRendererId{1};
 
 SDL_BlendFactor sdlFactor(BlendFactor f) {
     switch (f) {
-        case BlendFactor::Zero: return SDL_BLENDFACTOR_ZERO;
-        case BlendFactor::One: return SDL_BLENDFACTOR_ONE;
-        case BlendFactor::SrcAlpha: return SDL_BLENDFACTOR_SRC_ALPHA;
-        case BlendFactor::OneMinusSrcAlpha: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
-        case BlendFactor::DstColor: return SDL_BLENDFACTOR_DST_COLOR;
-        case BlendFactor::OneMinusDstColor: return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
-        case BlendFactor::SrcColor: return SDL_BLENDFACTOR_SRC_COLOR;
+        case BlendFactor::Zero:
+            return SDL_BLENDFACTOR_ZERO;
+        case BlendFactor::One:
+            return SDL_BLENDFACTOR_ONE;
+        case BlendFactor::SrcAlpha:
+            return SDL_BLENDFACTOR_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha:
+            return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DstColor:
+            return SDL_BLENDFACTOR_DST_COLOR;
+        case BlendFactor::OneMinusDstColor:
+            return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+        case BlendFactor::SrcColor:
+            return SDL_BLENDFACTOR_SRC_COLOR;
     }
     return SDL_BLENDFACTOR_ONE;
 }
@@ -45,16 +52,21 @@ void releaseHandle(void* raw);
 }  // namespace
 
 SDL_BlendMode SdlRenderer::composeBlendMode(BlendFunc blend) {
-    if (blend == BlendFunc::normal()) return SDL_BLENDMODE_BLEND;
+    if (blend == BlendFunc::normal())
+        return SDL_BLENDMODE_BLEND;
     // Alpha keeps the destination's coverage growing as with normal blending.
     return SDL_ComposeCustomBlendMode(sdlFactor(blend.src), sdlFactor(blend.dst), SDL_BLENDOPERATION_ADD,
-                                      SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+                                      SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                      SDL_BLENDOPERATION_ADD);
 }
 
 SDL_BlendMode SdlRenderer::nearestBuiltInMode(BlendFunc blend) {
-    if (blend.dst == BlendFactor::One) return SDL_BLENDMODE_ADD;  // additive and brightening both add light
-    if (blend.src == BlendFactor::DstColor && blend.dst == BlendFactor::Zero) return SDL_BLENDMODE_MOD;
-    if (blend.src == BlendFactor::Zero && blend.dst == BlendFactor::One) return SDL_BLENDMODE_NONE;
+    if (blend.dst == BlendFactor::One)
+        return SDL_BLENDMODE_ADD;  // additive and brightening both add light
+    if (blend.src == BlendFactor::DstColor && blend.dst == BlendFactor::Zero)
+        return SDL_BLENDMODE_MOD;
+    if (blend.src == BlendFactor::Zero && blend.dst == BlendFactor::One)
+        return SDL_BLENDMODE_NONE;
     return SDL_BLENDMODE_BLEND;
 }
 
@@ -65,7 +77,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer), m_id(g_
 
 SdlRenderer::~SdlRenderer() {
     for (Handle* h : m_handles) {
-        if (h->texture) SDL_DestroyTexture(h->texture);
+        if (h->texture)
+            SDL_DestroyTexture(h->texture);
         if (h->orphaned) {
             delete h;
             continue;
@@ -74,15 +87,18 @@ SdlRenderer::~SdlRenderer() {
         h->texture = nullptr;
         h->renderer = nullptr;
     }
-    for (SDL_Texture* t : m_frameTemporaries) SDL_DestroyTexture(t);
+    for (SDL_Texture* t : m_frameTemporaries)
+        SDL_DestroyTexture(t);
 }
 
 namespace {
 
 void releaseHandle(void* raw) {
     auto* h = static_cast<SdlRenderer::Handle*>(raw);
-    if (!h) return;
-    if (h->texture) SDL_DestroyTexture(h->texture);
+    if (!h)
+        return;
+    if (h->texture)
+        SDL_DestroyTexture(h->texture);
     h->texture = nullptr;
     if (h->renderer) {
         h->orphaned = true;  // still listed by its renderer, which frees it at its next frame
@@ -94,9 +110,11 @@ void releaseHandle(void* raw) {
 }  // namespace
 
 SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
-    if (!texture || !texture->data() || texture->pixelsWide() <= 0 || texture->pixelsHigh() <= 0) return nullptr;
+    if (!texture || !texture->data() || texture->pixelsWide() <= 0 || texture->pixelsHigh() <= 0)
+        return nullptr;
     auto* handle = static_cast<Handle*>(texture->backendHandle());
-    if (handle && handle->owner == m_id && handle->texture) return handle->texture;
+    if (handle && handle->owner == m_id && handle->texture)
+        return handle->texture;
     SDL_Texture* made = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                           texture->pixelsWide(), texture->pixelsHigh());
     if (!made) {
@@ -127,15 +145,18 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
 SDL_BlendMode SdlRenderer::blendModeFor(BlendFunc blend, SDL_Texture* texture) {
     auto key = std::make_pair(static_cast<int>(blend.src), static_cast<int>(blend.dst));
     auto it = m_blendChoice.find(key);
-    if (it != m_blendChoice.end()) return it->second;
+    if (it != m_blendChoice.end())
+        return it->second;
     SDL_BlendMode wanted = composeBlendMode(blend);
     // Probe once whether this renderer can do the custom mode.
-    int result = texture ? SDL_SetTextureBlendMode(texture, wanted) : SDL_SetRenderDrawBlendMode(m_renderer, wanted);
+    int result =
+        texture ? SDL_SetTextureBlendMode(texture, wanted) : SDL_SetRenderDrawBlendMode(m_renderer, wanted);
     SDL_BlendMode chosen = wanted;
     if (result != 0) {
         chosen = nearestBuiltInMode(blend);
         m_approximated.insert(blendName(blend));
-        log("renderer: blend %s not supported here, drawing it as the nearest built-in mode", blendName(blend).c_str());
+        log("renderer: blend %s not supported here, drawing it as the nearest built-in mode",
+            blendName(blend).c_str());
     }
     m_blendChoice[key] = chosen;
     return chosen;
@@ -150,7 +171,8 @@ SDL_FPoint SdlRenderer::toPixels(Vec2 p) const {
 void SdlRenderer::beginFrame(const Viewport& viewport) {
     m_viewport = viewport;
     m_calls = 0;
-    for (SDL_Texture* t : m_frameTemporaries) SDL_DestroyTexture(t);
+    for (SDL_Texture* t : m_frameTemporaries)
+        SDL_DestroyTexture(t);
     m_frameTemporaries.clear();
     // Forget handles whose texture was released.
     for (auto it = m_handles.begin(); it != m_handles.end();) {
@@ -172,7 +194,8 @@ void SdlRenderer::applyScissor(const DrawList& frame, int index) {
         // Without a scissor, still keep drawing inside the letterboxed design area.
         const Rect& vp = m_viewport.viewportPx;
         SDL_Rect r{static_cast<int>(std::lround(vp.origin.x)), static_cast<int>(std::lround(vp.origin.y)),
-                   static_cast<int>(std::lround(vp.size.width)), static_cast<int>(std::lround(vp.size.height))};
+                   static_cast<int>(std::lround(vp.size.width)),
+                   static_cast<int>(std::lround(vp.size.height))};
         SDL_RenderSetClipRect(m_renderer, &r);
         return;
     }
@@ -186,12 +209,15 @@ void SdlRenderer::applyScissor(const DrawList& frame, int index) {
 }
 
 void SdlRenderer::flush(SDL_Texture* texture, BlendFunc blend) {
-    if (m_indices.empty()) return;
+    if (m_indices.empty())
+        return;
     SDL_BlendMode mode = blendModeFor(blend, texture);
-    if (texture) SDL_SetTextureBlendMode(texture, mode);
-    else SDL_SetRenderDrawBlendMode(m_renderer, mode);
-    SDL_RenderGeometry(m_renderer, texture, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
-                       static_cast<int>(m_indices.size()));
+    if (texture)
+        SDL_SetTextureBlendMode(texture, mode);
+    else
+        SDL_SetRenderDrawBlendMode(m_renderer, mode);
+    SDL_RenderGeometry(m_renderer, texture, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                       m_indices.data(), static_cast<int>(m_indices.size()));
     ++m_calls;
     m_vertices.clear();
     m_indices.clear();
@@ -202,13 +228,16 @@ void SdlRenderer::submit(const DrawList& frame) {
     BlendFunc runBlend = BlendFunc::normal();
     int runScissor = -2;
     for (const DrawQuad& q : frame.quads()) {
-        if (q.color.a == 0) continue;
+        if (q.color.a == 0)
+            continue;
         SDL_Texture* tex = textureFor(q.texture);
-        if (q.texture && !tex) continue;  // nothing to draw it with; the texture logged once
+        if (q.texture && !tex)
+            continue;  // nothing to draw it with; the texture logged once
         int scissor = q.scissorIndex;
         if (tex != runTexture || !(q.blend == runBlend) || scissor != runScissor) {
             flush(runTexture, runBlend);
-            if (scissor != runScissor) applyScissor(frame, scissor);
+            if (scissor != runScissor)
+                applyScissor(frame, scissor);
             runTexture = tex;
             runBlend = q.blend;
             runScissor = scissor;
@@ -224,19 +253,24 @@ void SdlRenderer::submit(const DrawList& frame) {
             out.tex_coord = SDL_FPoint{v.texel.x / tw, v.texel.y / th};
             m_vertices.push_back(out);
         }
-        const int quadIndices[6] = {0, 1, 2, 0, 2, 3};
-        for (int i : quadIndices) m_indices.push_back(base + i);
+        // Triangles (BL, BR, TL) and (BR, TR, TL): in this order SDL's software renderer recognises an
+        // upright quad and copies it exactly; the order (BL, BR, TR)/(BL, TR, TL) misplaces the second half.
+        const int quadIndices[6] = {0, 1, 3, 1, 2, 3};
+        for (int i : quadIndices)
+            m_indices.push_back(base + i);
     }
     flush(runTexture, runBlend);
     SDL_RenderSetClipRect(m_renderer, nullptr);
 }
 
 void SdlRenderer::endFrame() {
-    if (m_present) SDL_RenderPresent(m_renderer);
+    if (m_present)
+        SDL_RenderPresent(m_renderer);
 }
 
 bool SdlRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const {
-    if (SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
+    if (SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0 || width <= 0 || height <= 0)
+        return false;
     rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
     return SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
 }

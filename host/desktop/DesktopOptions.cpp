@@ -1,0 +1,184 @@
+#include "DesktopOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+bool parseDouble(const std::string& text, double& out) {
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+bool parseLong(const std::string& text, long& out) {
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size())
+        return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+std::string desktopUsage() {
+    return "usage: bingo [options]\n"
+           "With no options: opens a window and plays on the embedded configuration server.\n"
+           "  --headless               no window: virtual clock, software rendering offscreen\n"
+           "  --data-dir DIR           where the settings file lives (default $XDG_DATA_HOME/bingo\n"
+           "                           or ~/.local/share/bingo)\n"
+           "  --device-id ID           device identifier the save key is made from\n"
+           "  --config-url URL         configuration server (host, or the full .../bingo/android.conf URL)\n"
+           "                           instead of the embedded one\n"
+           "  --assets DIR             the generated asset pack (default: the build's assets folder)\n"
+           "  --seed N                 fixed seed for every random choice\n"
+           "  --speed X                headless: virtual seconds per real second (0 = as fast as possible;\n"
+           "                           default 1, or 0 with --screenshot / --screenshot-tour)\n"
+           "  --quit-after SECONDS     end the game after this many (virtual, when headless) seconds\n"
+           "  --screenshot FILE        write the frame shown at --at SECONDS as PNG (then quit unless\n"
+           "  --at SECONDS             --quit-after asks for more)\n"
+           "  --screenshot-tour DIR    visit every screen and overlay, one PNG each, then quit\n"
+           "  --autoplay ROUNDS        let the round bot play ROUNDS rounds from the lobby\n"
+           "  --size WxH               window / offscreen size in pixels (default 960x640)\n"
+           "  --help                   this text\n"
+           "Keys: Escape = back, F9 = go to the background and back, mouse = touch.\n";
+}
+
+DesktopOptionsResult parseDesktopOptions(const std::vector<std::string>& args) {
+    DesktopOptionsResult r;
+    DesktopOptions& o = r.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                r.error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir))
+                return r;
+        } else if (a == "--device-id") {
+            if (!value(o.deviceId))
+                return r;
+        } else if (a == "--config-url") {
+            if (!value(v))
+                return r;
+            if (configHostFromUrl(v).empty()) {
+                r.error = "--config-url needs an http:// or https:// URL";
+                return r;
+            }
+            o.configUrl = v;
+        } else if (a == "--assets") {
+            if (!value(o.assetDir))
+                return r;
+        } else if (a == "--seed") {
+            long n = 0;
+            if (!value(v))
+                return r;
+            if (!parseLong(v, n)) {
+                r.error = "--seed needs a whole number";
+                return r;
+            }
+            o.seed = n;
+        } else if (a == "--speed") {
+            double x = 0;
+            if (!value(v))
+                return r;
+            if (!parseDouble(v, x) || x < 0 || x > 1e6) {
+                r.error = "--speed needs a number from 0 to 1000000";
+                return r;
+            }
+            o.speed = x;
+        } else if (a == "--quit-after" || a == "--at") {
+            double s = 0;
+            if (!value(v))
+                return r;
+            if (!parseDouble(v, s) || s < 0 || s > 1e7) {
+                r.error = a + " needs a number of seconds";
+                return r;
+            }
+            (a == "--at" ? o.screenshotAt : o.quitAfter) = s;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot))
+                return r;
+        } else if (a == "--screenshot-tour") {
+            if (!value(o.tourDir))
+                return r;
+        } else if (a == "--autoplay") {
+            long n = 0;
+            if (!value(v))
+                return r;
+            if (!parseLong(v, n) || n < 1 || n > 1000000) {
+                r.error = "--autoplay needs a number of rounds (1 or more)";
+                return r;
+            }
+            o.autoplayRounds = static_cast<int>(n);
+        } else if (a == "--size") {
+            if (!value(v))
+                return r;
+            auto x = v.find('x');
+            long w = 0, h = 0;
+            if (x == std::string::npos || !parseLong(v.substr(0, x), w) || !parseLong(v.substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 8192 || h > 8192) {
+                r.error = "--size needs WIDTHxHEIGHT (64 to 8192 each)";
+                return r;
+            }
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
+        } else {
+            r.error = "unknown option " + a;
+            return r;
+        }
+    }
+    if (!o.screenshot.empty() && !o.screenshotAt) {
+        r.error = "--screenshot needs --at SECONDS";
+    } else if (o.screenshot.empty() && o.screenshotAt) {
+        r.error = "--at needs --screenshot FILE";
+    }
+    return r;
+}
+
+std::string configHostFromUrl(const std::string& url) {
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+        return {};
+    std::string host = url;
+    const std::string path = "/bingo/android.conf";
+    if (host.size() > path.size() && host.compare(host.size() - path.size(), path.size(), path) == 0) {
+        host.resize(host.size() - path.size());
+    }
+    while (!host.empty() && host.back() == '/')
+        host.pop_back();
+    auto schemeEnd = host.find("://");
+    if (host.size() <= schemeEnd + 3)
+        return {};
+    return host;
+}
+
+std::string defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/')
+        return std::string(xdg) + "/bingo";
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/.local/share/bingo";
+    return "bingo-data";
+}

@@ -1,0 +1,381 @@
+#include "GameSession.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "ConfigServer.h"
+#include "ManifestSizes.h"
+#include "ScreenshotTour.h"
+#include "app/DesktopPlatformHost.h"
+#include "app/GameApplication.h"
+#include "app/PlatformAPI.h"
+#include "data/DataCenterEx.h"
+#include "engine/backend/desktop/DesktopPlatform.h"
+#include "engine/backend/desktop/SdlAudioDevice.h"
+#include "engine/backend/desktop/SdlFontRasterizer.h"
+#include "engine/core/Director.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TaskQueue.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/Clock.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/Log.h"
+#include "engine/services/Settings.h"
+#include "engine/services/TextureCache.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kFrameStep = 1.0 / 60.0;
+
+std::string executableDir(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        self = fs::absolute(argv0 ? argv0 : "bingo", ec);
+    return self.parent_path().string();
+}
+
+// The pack: --assets, else the build's pack (host/desktop/../../assets), else the path built in.
+std::string findAssetDir(const DesktopOptions& o, const char* argv0) {
+    if (!o.assetDir.empty())
+        return o.assetDir;
+    std::error_code ec;
+    fs::path nextToBuild = fs::path(executableDir(argv0)) / ".." / ".." / "assets";
+    if (fs::exists(nextToBuild / "manifest", ec))
+        return fs::weakly_canonical(nextToBuild, ec).string();
+#ifdef BINGO_DEFAULT_ASSET_DIR
+    return BINGO_DEFAULT_ASSET_DIR;
+#else
+    return nextToBuild.string();
+#endif
+}
+
+std::string findManifest(const std::string& assetDir) {
+    std::error_code ec;
+    if (fs::exists(assetDir + "/manifest", ec))
+        return assetDir + "/manifest";
+#ifdef BINGO_SOURCE_MANIFEST
+    return BINGO_SOURCE_MANIFEST;
+#else
+    return assetDir + "/manifest";
+#endif
+}
+
+// Everything random follows one seeded sequence, whatever the game seeds the shared generator with.
+void fixSeed(long seed) {
+    static engine::Rand48* fixed = nullptr;
+    delete fixed;
+    fixed = new engine::Rand48(seed);
+    engine::Rand48::shared().setOverride([] { return fixed->next(); });
+}
+
+class Session {
+public:
+    Session(const DesktopOptions& o, const char* argv0) : m_o(o), m_argv0(argv0) {}
+
+    int run();
+
+private:
+    bool setUp();
+    void tearDown();
+    void frame();
+    bool capture(std::vector<uint8_t>& rgba, int& w, int& h);
+    bool writeCapture(const std::string& file);
+    int runWindow();
+    int runHeadless();
+    int runTour();
+    void pace();
+    bool finished() const;
+
+    const DesktopOptions& m_o;
+    const char* m_argv0;
+    std::unique_ptr<engine::DesktopPlatform> m_platform;
+    std::unique_ptr<engine::SdlFontRasterizer> m_fonts;
+    std::unique_ptr<configserver::ConfigServer> m_server;
+    std::unique_ptr<GameApplication> m_app;
+    engine::ManualClock m_virtualClock;
+    double m_elapsed = 0;
+    double m_speed = 1;
+    std::chrono::steady_clock::time_point m_realStart;
+};
+
+bool Session::setUp() {
+    engine::TaskQueue::shared().bindGameThread();
+    m_speed = m_o.speed.value_or((!m_o.screenshot.empty() || !m_o.tourDir.empty()) ? 0.0 : 1.0);
+    if (m_o.headless)
+        engine::setClock(&m_virtualClock);
+
+    const std::string dataDir = m_o.dataDir.empty() ? defaultDataDir() : m_o.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    engine::FileUtils::shared().setWritablePath(dataDir);
+    if (!engine::Settings::shared().open(dataDir)) {
+        engine::log("settings: cannot use the data folder %s, progress will not be kept", dataDir.c_str());
+    }
+
+    const std::string assetDir = findAssetDir(m_o, m_argv0);
+    if (!fs::exists(assetDir, ec)) {
+        engine::log("assets: no asset pack at %s (build the 'assets' target); drawing placeholders",
+                    assetDir.c_str());
+    }
+    engine::FileUtils::shared().setResourceRoot(assetDir);
+    installManifestSizes(findManifest(assetDir));
+
+    if (auto* host = dynamic_cast<DesktopPlatformHost*>(&PlatformAPI::host()))
+        host->setDeviceIdentifier(m_o.deviceId);
+
+    std::string configHost;
+    if (!m_o.configUrl.empty()) {
+        configHost = configHostFromUrl(m_o.configUrl);
+    } else {
+        m_server = std::make_unique<configserver::ConfigServer>();
+        if (!m_server->start(0)) {
+            std::fprintf(stderr, "bingo: cannot start the embedded configuration server on 127.0.0.1\n");
+            return false;
+        }
+        configHost = m_server->hostUrl();
+    }
+    DataCenterEx::setConfigServerHost(configHost);
+    if (m_o.seed)
+        fixSeed(*m_o.seed);
+
+    std::string error;
+    if (m_o.headless) {
+        m_platform = engine::DesktopPlatform::createOffscreen(m_o.width, m_o.height, &error);
+    } else {
+        m_platform = engine::DesktopPlatform::createWindow("Bingo", m_o.width, m_o.height, &error);
+        if (m_platform)
+            engine::AudioEngine::shared().setDevice(std::make_unique<engine::SdlAudioDevice>());
+    }
+    if (!m_platform) {
+        std::fprintf(stderr, "bingo: %s%s\n", error.c_str(), m_o.headless ? "" : " (try --headless)");
+        return false;
+    }
+    m_fonts = std::make_unique<engine::SdlFontRasterizer>();
+    if (m_fonts->ok())
+        engine::FontRasterizer::install(m_fonts.get());
+    m_platform->attachToDirector();
+
+    m_app = std::make_unique<GameApplication>();
+    m_realStart = std::chrono::steady_clock::now();
+    return m_app->launch();
+}
+
+void Session::tearDown() {
+    engine::TextureCache::shared().shutdown();
+    engine::TextureCache::shared().removeAllTextures();
+    engine::FontRasterizer::install(nullptr);
+    m_fonts.reset();
+    engine::AudioEngine::shared().setDevice(nullptr);
+    m_platform.reset();
+    if (m_server)
+        m_server->stop();
+    engine::Settings::shared().flush();
+    engine::Rand48::shared().setOverride(nullptr);
+    if (m_o.headless)
+        engine::setClock(nullptr);
+}
+
+bool Session::finished() const {
+    return engine::Director::getInstance()->isEnded() || (m_app && m_app->closeRequested()) ||
+           (m_o.quitAfter && m_elapsed >= *m_o.quitAfter);
+}
+
+void Session::pace() {
+    if (!m_o.headless)
+        return;
+    if (m_speed <= 0) {
+        // As fast as possible, but let background threads (HTTP, texture decoding) keep up.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return;
+    }
+    auto due = m_realStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(m_elapsed / m_speed));
+    std::this_thread::sleep_until(due);
+}
+
+void Session::frame() {
+    engine::Director* director = engine::Director::getInstance();
+    if (m_o.headless) {
+        m_virtualClock.advance(kFrameStep);
+        director->mainLoop(static_cast<float>(kFrameStep));
+        m_elapsed += kFrameStep;
+    } else {
+        director->mainLoop();
+        m_elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_realStart).count();
+    }
+    pace();
+}
+
+bool Session::capture(std::vector<uint8_t>& rgba, int& w, int& h) {
+    // Draw one more frame into the target and read it back before it is presented.
+    engine::Director* director = engine::Director::getInstance();
+    m_platform->renderer().setPresentOnEndFrame(false);
+    director->setRenderer(&m_platform->renderer());
+    frame();
+    bool ok = m_platform->renderer().readPixels(w, h, rgba);
+    if (m_platform->hasWindow()) {
+        SDL_RenderPresent(m_platform->renderer().sdl());
+        m_platform->renderer().setPresentOnEndFrame(true);
+    } else {
+        // Headless frames are not drawn unless a picture is taken: nobody sees them.
+        director->setRenderer(nullptr);
+    }
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    return ok;
+}
+
+bool Session::writeCapture(const std::string& file) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    std::string error;
+    if (!capture(rgba, w, h) || !engine::writePng(file, w, h, rgba, &error)) {
+        std::fprintf(stderr, "bingo: cannot write %s: %s\n", file.c_str(), error.c_str());
+        return false;
+    }
+    std::printf("screenshot: %s\n", file.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+int Session::runWindow() {
+    bool shot = false;
+    while (!finished()) {
+        if (!m_platform->pumpEvents(m_app.get()))
+            break;
+        if (!m_o.screenshot.empty() && !shot && m_elapsed >= *m_o.screenshotAt) {
+            shot = true;
+            if (!writeCapture(m_o.screenshot))
+                return 1;
+            if (!m_o.quitAfter)
+                break;
+            continue;
+        }
+        frame();
+        if (m_platform->inSimulatedBackground())
+            SDL_Delay(16);  // the director is paused; idle politely
+    }
+    return 0;
+}
+
+int Session::runHeadless() {
+    engine::Director::getInstance()->setRenderer(nullptr);
+    bool shot = false;
+    if (m_o.screenshot.empty() && !m_o.quitAfter) {
+        std::fprintf(stderr, "bingo: --headless runs until --quit-after SECONDS (none given: 60)\n");
+    }
+    const double limit = m_o.quitAfter.value_or(m_o.screenshot.empty() ? 60.0 : 1e9);
+    while (!engine::Director::getInstance()->isEnded() && !(m_app && m_app->closeRequested()) &&
+           m_elapsed < limit) {
+        if (!m_o.screenshot.empty() && !shot && m_elapsed + kFrameStep / 2 >= *m_o.screenshotAt) {
+            shot = true;
+            if (!writeCapture(m_o.screenshot))
+                return 1;
+            if (!m_o.quitAfter)
+                break;
+            continue;
+        }
+        frame();
+    }
+    return 0;
+}
+
+int Session::runTour() {
+    std::error_code ec;
+    fs::create_directories(m_o.tourDir, ec);
+    engine::Director* director = engine::Director::getInstance();
+    if (m_o.headless)
+        director->setRenderer(nullptr);
+    std::vector<uint8_t> previous;
+    int written = 0;
+    auto settle = [&](double seconds) {
+        double until = m_elapsed + seconds;
+        while (m_elapsed < until && !finished()) {
+            if (m_platform->hasWindow())
+                m_platform->pumpEvents(m_app.get());
+            frame();
+        }
+    };
+    for (const TourStop& stop : screenshotTourRoute()) {
+        if (finished())
+            break;
+        switch (stop.action) {
+            case TourStop::Action::None:
+                break;
+            case TourStop::Action::Tap:
+                director->handleDesignTouches(engine::TouchPhase::Began, {engine::TouchPoint{0, stop.point}});
+                frame();
+                director->handleDesignTouches(engine::TouchPhase::Ended, {engine::TouchPoint{0, stop.point}});
+                break;
+            case TourStop::Action::Back:
+                director->handleBackKey();
+                break;
+            case TourStop::Action::WaitForSceneChange: {
+                engine::Scene* first = director->runningScene();
+                double until = m_elapsed + 30.0;
+                while (director->runningScene() == first && m_elapsed < until && !finished())
+                    frame();
+                break;
+            }
+        }
+        settle(stop.settle);
+        if (!stop.capture)
+            continue;
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        if (!capture(rgba, w, h)) {
+            std::fprintf(stderr, "bingo: cannot read the frame for %s\n", stop.name.c_str());
+            return 1;
+        }
+        if (!previous.empty() && frameDifference(previous, rgba) < 0.002) {
+            std::printf("tour: %s: the screen did not change, not there yet; skipped\n", stop.name.c_str());
+            continue;
+        }
+        std::string file = m_o.tourDir + "/" + stop.name + ".png";
+        std::string error;
+        if (!engine::writePng(file, w, h, rgba, &error)) {
+            std::fprintf(stderr, "bingo: cannot write %s: %s\n", file.c_str(), error.c_str());
+            return 1;
+        }
+        std::printf("tour: %s\n", file.c_str());
+        std::fflush(stdout);
+        previous = std::move(rgba);
+        ++written;
+    }
+    std::printf("tour: %d pictures in %s\n", written, m_o.tourDir.c_str());
+    return written > 0 ? 0 : 1;
+}
+
+int Session::run() {
+    if (!setUp()) {
+        tearDown();
+        return 1;
+    }
+    int code = 0;
+    if (!m_o.tourDir.empty())
+        code = runTour();
+    else if (m_o.headless)
+        code = runHeadless();
+    else
+        code = runWindow();
+    engine::log("bingo: ending after %.1f s", m_elapsed);
+    tearDown();
+    return code;
+}
+
+}  // namespace
+
+int runGameSession(const DesktopOptions& options, const char* argv0) {
+    Session session(options, argv0);
+    return session.run();
+}

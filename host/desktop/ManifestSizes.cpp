@@ -1,0 +1,25 @@
+#include "ManifestSizes.h"
+
+#include <memory>
+
+#include "AssetManifest.h"
+#include "engine/services/Log.h"
+#include "engine/services/TextureCache.h"
+
+bool installManifestSizes(const std::string& manifestFile) {
+    std::string error;
+    auto manifest = assets::Manifest::load(manifestFile, &error);
+    if (!manifest) {
+        engine::log("assets: %s; missing pictures get the default placeholder size", error.c_str());
+        return false;
+    }
+    auto shared = std::make_shared<assets::Manifest>(std::move(*manifest));
+    engine::TextureCache::shared().setPlaceholderSizeProvider(
+        [shared](const std::string& path) -> std::optional<engine::Size> {
+            auto size = shared->sizeOf(path);
+            if (!size)
+                return std::nullopt;
+            return engine::Size{static_cast<float>(size->first), static_cast<float>(size->second)};
+        });
+    return true;
+}
