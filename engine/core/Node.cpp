@@ -481,8 +481,9 @@ bool Node::isScheduled(const std::string& key) const {
 }
 
 void Node::scheduleUpdate(int priority) {
+    m_hasSchedules = true;
     scheduler().scheduleUpdate(
-        this, priority, [this](float dt) { update(dt); }, !m_running);
+        this, priority, [this](float dt) { update(dt); }, m_schedulerPaused);
 }
 
 void Node::unscheduleUpdate() {

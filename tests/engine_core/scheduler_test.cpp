@@ -230,6 +230,12 @@ TEST(Scheduler, DestroyedTargetsLeaveNoEntriesBehind) {
         EXPECT_EQ(scheduler.entryCount(), before + 2);
     }
     EXPECT_EQ(scheduler.entryCount(), before);
+    {
+        auto onlyUpdates = Node::create();  // a per-frame update alone must be forgotten too
+        onlyUpdates->scheduleUpdate();
+        EXPECT_EQ(scheduler.entryCount(), before + 1);
+    }
+    EXPECT_EQ(scheduler.entryCount(), before);
 }
 
 TEST(Director, PauseStopsSchedulersAndActionsButFramesStillDraw) {
