@@ -1,7 +1,8 @@
 #pragma once
 
-// Powerup kinds. The values are fixed: they index the inventory counts and select pictures.
-enum POWERUP_ITEM_TYPE {
+// Powerup kinds. The values are fixed: they index the inventory counts and select pictures. The int
+// base makes any stored or received number a valid value, so unknown kinds can be refused safely.
+enum POWERUP_ITEM_TYPE : int {
     POWERUP_NONE = -1,
     POWERUP_INSTANT_WIN = 0,
     POWERUP_FREE3 = 1,
