@@ -17,7 +17,7 @@ namespace {
 const char* const kKeys[] = {"k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8", "k9"};
 const std::string kIdentifier = "356938035643809";
 
-DataSync& sync() {
+DataSync& saveStore() {
     static DataSync* store = new DataSync(kIdentifier);
     return *store;
 }
@@ -29,7 +29,7 @@ void check(bool condition) {
 }
 
 void readEverything() {
-    DataSync& s = sync();
+    DataSync& s = saveStore();
     const ProfileInfo profile = s.getCommBase();
     const PowerupsInfo powerups = s.getCommPowerupsInfo();
     const CollectionInfo collections = s.getCommCollectionInfo();
@@ -77,16 +77,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 settings.setString(k, "");
             }
             settings.setString(key, input);
-            check(sync()._getString(key).size() <= SaveCipher::kBlockSize);
+            check(saveStore()._getString(key).size() <= SaveCipher::kBlockSize);
             readEverything();
             break;
         case 1:  // a decrypted text under one key
             for (const char* k : kKeys) {
                 settings.setString(k, "");
             }
-            if (sync()._saveString(input.substr(0, input.find('\0')), key) || input.size() > 255) {
-                readEverything();
-            }
+            // The store has no folder, so the flush reports failure; the value is set all the same.
+            // A text too long for the block is refused and the key stays empty.
+            saveStore()._saveString(input.substr(0, input.find('\0')), key);
+            readEverything();
             break;
         case 2: {  // the text readers alone
             SaveRecords::profileFromText(input);
@@ -103,8 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::optional<std::string> text = SaveCipher::open(cipherKey, input);
             if (text) {
                 const std::optional<std::string> sealed = SaveCipher::seal(cipherKey, *text);
-                check(sealed && sealed->size() == SaveCipher::kEncodedSize);
-                check(SaveCipher::open(cipherKey, *sealed) == text);
+                if (text->size() > SaveCipher::kMaxTextSize) {
+                    // A block without a zero byte reads as all 256 bytes, which cannot be stored back.
+                    check(text->size() == SaveCipher::kBlockSize && !sealed);
+                } else {
+                    check(sealed && sealed->size() == SaveCipher::kEncodedSize);
+                    check(SaveCipher::open(cipherKey, *sealed) == text);
+                }
             }
             break;
         }

@@ -112,18 +112,22 @@ std::string timeText(const char* member, int32_t t) {
 
 bool readMembers(const std::string& key, const std::string& text, const MemberVisitor& member) {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
+    // Iterative, so that deep nesting in a damaged text cannot exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (document.HasParseError() || !document.IsObject()) {
         return false;
     }
     bool skipped = false;
-    for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it) {
-        const std::optional<int64_t> value = integerOf(it->value);
+    // Indexed rather than iterator-compared: RapidJSON's iterator comparisons are ambiguous in C++20.
+    const auto first = document.MemberBegin();
+    for (rapidjson::SizeType i = 0; i < document.MemberCount(); ++i) {
+        const auto& entry = first[i];
+        const std::optional<int64_t> value = integerOf(entry.value);
         if (!value) {
             skipped = true;
             continue;
         }
-        member(std::string(it->name.GetString(), it->name.GetStringLength()), *value);
+        member(std::string(entry.name.GetString(), entry.name.GetStringLength()), *value);
     }
     if (skipped) {
         engine::log("save store: %s has members that are not integers; they were ignored", key.c_str());

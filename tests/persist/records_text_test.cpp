@@ -105,6 +105,30 @@ TEST(SaveRecordTexts, ThirtyTwoBitFieldsAreCutToTheirWidth) {
     EXPECT_EQ(collections->m_collection_flags, flags);
 }
 
+TEST(SaveRecordTexts, DeeplyNestedTextsAreRefusedWithoutExhaustingTheStack) {
+    // A damaged text can hold anything; a recursive parse of this many open brackets overflows the stack.
+    const std::size_t depth = 300'000;
+    const std::string arrays(depth, '[');
+    std::string objects;
+    for (std::size_t i = 0; i < depth / 8; ++i) {
+        objects += "{\"xp\":";
+    }
+    const std::string wrapped = R"({"xp":1,"coin":)" + arrays + "}";
+    const std::string* const texts[] = {&arrays, &objects, &wrapped};
+    for (const std::string* text : texts) {
+        EXPECT_EQ(profileFromText(*text), std::nullopt);
+        EXPECT_EQ(powerupsFromText(*text), std::nullopt);
+        EXPECT_EQ(collectionsFromText(*text), std::nullopt);
+        EXPECT_EQ(timeFromText("k4", "collect_bonus_time", *text), std::nullopt);
+        std::map<int, int32_t> values;
+        EXPECT_FALSE(stageMapFromText("k6", "bpt", *text, values));
+        EXPECT_TRUE(values.empty());
+    }
+    // Nesting inside a well-formed object is parsed and the nested member skipped.
+    const std::string nested = R"({"xp":7,"coin":)" + std::string(1000, '[') + std::string(1000, ']') + "}";
+    EXPECT_EQ(profileFromText(nested), (ProfileInfo{7, 0, 0}));
+}
+
 TEST(SaveRecordTexts, RoundTripThroughTextKeepsEveryField) {
     PowerupsInfo p;
     p.powerup_xp = 4294967296LL;
