@@ -48,7 +48,10 @@ void ActionManager::removeActionAt(Node* target, size_t index) {
         return;
     action->m_pendingRemoval = true;
     if (m_stepping) {
-        // The slot is compacted after the pass; the action may be the one currently stepping.
+        // The slot is emptied now and compacted after the pass (the pass may be stepping this very
+        // action; `action` and the pass hold it). Emptied, so that running the same action again from a
+        // callback gives it one entry, not two.
+        target->m_actions[index] = nullptr;
         m_targetsDirty = true;
     } else {
         target->m_actions.erase(target->m_actions.begin() + std::ptrdiff_t(index));
@@ -85,7 +88,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     actions.swap(target->m_actions);
     untrack(target);
     for (auto& action : actions) {
-        if (!action->m_pendingRemoval) {
+        if (action && !action->m_pendingRemoval) {
             action->m_pendingRemoval = true;
             action->stop();
         }
@@ -195,12 +198,14 @@ void ActionManager::update(float dt) {
         const size_t actionCount = target->m_actions.size();
         for (size_t i = 0; i < actionCount && i < target->m_actions.size(); ++i) {
             Action* action = target->m_actions[i].get();
-            if (action->m_pendingRemoval)
+            if (!action || action->m_pendingRemoval)
                 continue;
             RefPtr<Action> hold(action);  // its own callback may stop it
             action->step(dt);
-            if (!action->m_pendingRemoval && action->isDone()) {
+            // The callback may have stopped this action and run it again (a new entry further on).
+            if (i < target->m_actions.size() && target->m_actions[i].get() == action && action->isDone()) {
                 action->m_pendingRemoval = true;
+                target->m_actions[i] = nullptr;
                 m_targetsDirty = true;
                 action->stop();
             }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 #include "engine/backend/headless/HeadlessHarness.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Actions.h"
@@ -261,6 +265,75 @@ TEST(Actions, ACallbackMayStopTheSequenceItRunsIn) {
     s.frames(70);
     EXPECT_EQ(after, 0);
     EXPECT_EQ(node->position(), Vec2(0, 0));
+}
+
+TEST(Actions, AStoredActionStoppedAndRunAgainFromACallbackRunsOnce) {
+    OnStage s;
+    auto node = s.add();
+    RefPtr<Action> drift = RepeatForever::create(MoveBy::create(1.0f, {60, 0}));
+    node->runAction(drift);
+    Node* raw = node.get();
+    node->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([raw, drift] {
+                                          raw->stopAction(drift);
+                                          raw->runAction(drift);  // restarts the same object
+                                      })}));
+    s.frames(30);
+    EXPECT_NEAR(node->position().x, 30, 1e-3f);
+    s.frames(60);
+    // One second more at 60 points a second: a second entry for the same action would double it.
+    EXPECT_NEAR(node->position().x, 90, 1e-2f);
+    EXPECT_EQ(node->numberOfRunningActions(), 1u);
+    // A stored instant action restarted by its own sequence's callback also runs once per start.
+    int calls = 0;
+    RefPtr<Action> once = CallFunc::create([&calls] { ++calls; });
+    node->runAction(once);
+    node->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([raw, once] {
+                                          raw->stopAction(once);
+                                          raw->runAction(once);
+                                      })}));
+    s.frames(30);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(Actions, RelativeAndShortestWayActionsLandWhereTheyShould) {
+    struct Case {
+        const char* what;
+        float startRotation;
+        std::function<RefPtr<Action>()> make;
+        std::function<void(Node&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"RotateTo turns the shorter way, anticlockwise across 0", 350,
+         [] { return RotateTo::create(0.5f, 10); },
+         [](Node& n) { EXPECT_NEAR(std::fmod(n.rotation() + 360, 360.0f), 10, 1e-3f); }},
+        {"RotateTo halfway goes through 0, not through 180", 350, [] { return RotateTo::create(1.0f, 10); },
+         [](Node& n) { EXPECT_NEAR(std::fmod(n.rotation() + 360, 360.0f), 0, 1e-3f); }},
+        {"ScaleBy multiplies the start scale", 0, [] { return ScaleBy::create(0.5f, 2, 3); },
+         [](Node& n) {
+             EXPECT_FLOAT_EQ(n.scaleX(), 3);
+             EXPECT_FLOAT_EQ(n.scaleY(), 4.5f);
+         }},
+        {"TintBy adds to each channel, clamped", 0, [] { return TintBy::create(0.5f, 100, -100, 10); },
+         [](Node& n) {
+             EXPECT_EQ(n.color(), (Color3B{200, 0, 110}));
+         }},
+        {"FadeIn ends opaque", 0, [] { return FadeIn::create(0.5f); },
+         [](Node& n) { EXPECT_EQ(n.opacity(), 255); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnStage s;
+        auto node = s.add();
+        node->setRotation(c.startRotation);
+        node->setScale(1.5f);
+        node->setColor({100, 50, 100});
+        node->setOpacity(0);
+        RefPtr<Action> action = c.make();
+        node->runAction(action);
+        // The halfway case is checked after half its second; the rest after their whole half second.
+        s.frames(30);
+        c.check(*node);
+    }
 }
 
 // A custom interval action, the way frame animations are built on the base.
