@@ -48,10 +48,16 @@ double ManualClock::now() const {
 }
 
 void ManualClock::advance(double seconds) {
-    m_micros.fetch_add(toMicros(seconds));
+    std::lock_guard lock(m_advanceMutex);
+    const double exact = seconds * 1e6 + m_residualMicros;
+    const long long whole = std::llround(exact);
+    m_residualMicros = exact - static_cast<double>(whole);
+    m_micros.fetch_add(whole);
 }
 
 void ManualClock::set(double secondsSinceEpoch) {
+    std::lock_guard lock(m_advanceMutex);
+    m_residualMicros = 0;
     m_micros.store(toMicros(secondsSinceEpoch));
 }
 

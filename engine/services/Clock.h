@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace engine {
 
@@ -37,6 +38,11 @@ public:
 private:
     // Whole microseconds, so that reads from other threads are exact and lock-free.
     std::atomic<long long> m_micros;
+    // What the advances so far fell short of a whole microsecond (or overshot it), carried into the next
+    // advance: frames of 1/60 s would otherwise gain a third of a microsecond each, and the clock would
+    // drift ahead of the time the frames were given.
+    std::mutex m_advanceMutex;
+    double m_residualMicros = 0;
 };
 
 }  // namespace engine
