@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/backend/headless/HeadlessHarness.h"
+#include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/TouchDispatcher.h"
 #include "support/TestNodes.h"
@@ -167,6 +168,86 @@ TEST(Touch, ALayerMayRemoveItselfFromItsTouchHandlers) {
     h.tap(10, 10);
     EXPECT_EQ(destroyed, 2);
     EXPECT_EQ(h.director().touchDispatcher().handlerCount(), 0u);
+}
+
+// Claims (and swallows) only the touches left of x = 100; logs "<name>:<event>#<id>".
+class LeftHalfClaimer : public Layer {
+public:
+    static RefPtr<LeftHalfClaimer> create(Log* log) {
+        RefPtr<LeftHalfClaimer> layer(new LeftHalfClaimer());
+        layer->m_log = log;
+        layer->setTouchMode(TouchMode::OneByOne);
+        layer->setSwallowsTouches(true);
+        layer->setTouchEnabled(true);
+        return layer;
+    }
+    bool onTouchBegan(Touch* t) override {
+        record("began", t);
+        return t->location.x < 100;
+    }
+    void onTouchMoved(Touch* t) override { record("moved", t); }
+    void onTouchEnded(Touch* t) override { record("ended", t); }
+
+private:
+    void record(const char* event, Touch* t) {
+        m_log->push_back(std::string("T:") + event + "#" + std::to_string(t->id));
+    }
+    Log* m_log = nullptr;
+};
+
+// A multi-touch layer logging "<name>:<event>[ids]".
+class SetRecorder : public Layer {
+public:
+    static RefPtr<SetRecorder> create(Log* log, std::string name, int priority) {
+        RefPtr<SetRecorder> layer(new SetRecorder());
+        layer->m_log = log;
+        layer->m_name = std::move(name);
+        layer->setTouchMode(TouchMode::AllAtOnce);
+        layer->setTouchPriority(priority);
+        layer->setTouchEnabled(true);
+        return layer;
+    }
+    void onTouchesBegan(const TouchSet& set) override { record("began", set); }
+    void onTouchesMoved(const TouchSet& set) override { record("moved", set); }
+    void onTouchesEnded(const TouchSet& set) override { record("ended", set); }
+    void onTouchesCancelled(const TouchSet& set) override { record("cancelled", set); }
+
+private:
+    void record(const char* event, const TouchSet& set) {
+        std::string ids;
+        for (const Touch* t : set)
+            ids += (ids.empty() ? "" : ",") + std::to_string(t->id);
+        m_log->push_back(m_name + ":" + event + "[" + ids + "]");
+    }
+    Log* m_log = nullptr;
+    std::string m_name;
+};
+
+TEST(Touch, StandardHandlersGetEveryFingerNobodySwallowedAsOneSet) {
+    HeadlessHarness h;
+    auto scene = Scene::create();
+    Log log;
+    scene->addChild(SetRecorder::create(&log, "late", 5));
+    scene->addChild(SetRecorder::create(&log, "early", -5));
+    scene->addChild(LeftHalfClaimer::create(&log));
+    h.director().runWithScene(scene);
+    Director& d = h.director();
+    d.handleDesignTouches(TouchPhase::Began, {{0, {50, 50}}, {1, {500, 50}}, {2, {600, 60}}});
+    EXPECT_EQ(log, (Log{"T:began#0", "T:began#1", "T:began#2", "early:began[1,2]", "late:began[1,2]"}));
+    log.clear();
+    d.handleDesignTouches(TouchPhase::Moved, {{0, {55, 50}}, {1, {505, 50}}, {2, {605, 60}}});
+    EXPECT_EQ(log, (Log{"T:moved#0", "early:moved[1,2]", "late:moved[1,2]"}));
+    log.clear();
+    d.handleDesignTouches(TouchPhase::Ended, {{1, {505, 50}}});
+    d.handleDesignTouches(TouchPhase::Ended, {{0, {55, 50}}});
+    EXPECT_EQ(log, (Log{"early:ended[1]", "late:ended[1]", "T:ended#0"}));
+    EXPECT_EQ(d.touchDispatcher().activeTouchCount(), 1u);
+    log.clear();
+    // A scene change cancels the finger still down, for the multi-touch handlers too.
+    d.replaceScene(Scene::create());
+    h.runFrame();
+    EXPECT_EQ(log, (Log{"early:cancelled[2]", "late:cancelled[2]"}));
+    EXPECT_EQ(d.touchDispatcher().activeTouchCount(), 0u);
 }
 
 TEST(Touch, TheGlobalSwitchDropsEverything) {
