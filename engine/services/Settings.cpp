@@ -59,8 +59,14 @@ bool Settings::open(const std::string& folder) {
         log("settings: cannot use the folder %s; keeping settings in memory only", folder.c_str());
         return false;
     }
-    m_open = true;
     loadFiles();
+    if (m_unreadable) {
+        // A file that is there but cannot be read is left alone: rewriting the files now would replace
+        // what it holds with the part that could be read.
+        m_needsCompaction = false;
+        return false;
+    }
+    m_open = true;
     if (m_needsCompaction) {
         return compact();
     }
@@ -77,6 +83,7 @@ void Settings::loadFiles() {
     m_generation = 0;
     m_snapshotSize = 0;
     m_journalSize = 0;
+    m_unreadable = false;
     bool snapshotIntact = true;
 
     std::string contents;
@@ -84,7 +91,9 @@ void Settings::loadFiles() {
         case SettingsStorage::ReadResult::Missing:
             break;
         case SettingsStorage::ReadResult::Failed:
-            log("settings: cannot read %s; using the journal alone", kSnapshotName);
+            log("settings: cannot read %s; the files are left untouched and settings kept in memory only",
+                kSnapshotName);
+            m_unreadable = true;
             snapshotIntact = false;
             break;
         case SettingsStorage::ReadResult::Ok: {
@@ -111,8 +120,11 @@ void Settings::loadFiles() {
             m_needsCompaction = true;
             return;
         case SettingsStorage::ReadResult::Failed:
-            log("settings: cannot read %s; changes since the last snapshot are lost", kJournalName);
-            m_needsCompaction = true;
+            if (!m_unreadable) {
+                log("settings: cannot read %s; the files are left untouched and settings kept in memory only",
+                    kJournalName);
+            }
+            m_unreadable = true;
             return;
         case SettingsStorage::ReadResult::Ok:
             break;

@@ -32,7 +32,8 @@ public:
     Settings& operator=(const Settings&) = delete;
 
     // Opens (or creates) the store in `folder`; replays what a crash may have left. Returns false
-    // and keeps an empty in-memory store when the folder cannot be used.
+    // and keeps an in-memory store when the folder cannot be used; when a settings file is there but
+    // cannot be read, that store holds what could be read and nothing on disk is touched.
     bool open(const std::string& folder);
     void close();
 
@@ -71,6 +72,8 @@ private:
     // Set after any failed write: the files on disk may not match what the journal handle assumes,
     // so the next flush rewrites both instead of appending.
     bool m_needsCompaction = false;
+    // Set by loadFiles when a settings file exists but reading it failed.
+    bool m_unreadable = false;
 };
 
 }  // namespace engine

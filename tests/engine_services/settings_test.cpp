@@ -196,6 +196,49 @@ TEST(SettingsDurability, JournalGrowthTriggersCompaction) {
     EXPECT_EQ(reopened.getString("k1"), base64Like(static_cast<char>('a' + 39)));
 }
 
+TEST(SettingsDurability, AFileThatCannotBeReadIsLeftUntouched) {
+    struct Case {
+        const char* file;
+        const char* keyStillReadable;  // from the other file
+    };
+    for (const Case& c : {Case{"settings.snapshot", "journal_only"}, Case{"settings.journal", "k4"}}) {
+        SCOPED_TRACE(c.file);
+        SimulatedDisk disk;
+        const State state = gameLikeState('r');
+        {
+            Settings settings(disk.storage());
+            settings.setJournalLimit(1);  // everything into the snapshot
+            ASSERT_TRUE(settings.open(kFolder));
+            store(settings, state);
+            ASSERT_TRUE(settings.flush());
+            settings.setJournalLimit(0);
+            settings.setString("journal_only", "yes");
+            ASSERT_TRUE(settings.flush());
+        }
+        const std::string snapshot = disk.contents(kFolder + "/settings.snapshot");
+        const std::string journal = disk.contents(kFolder + "/settings.journal");
+        const int operations = disk.operations();
+        disk.setUnreadable(kFolder + "/" + c.file, true);
+        {
+            LogCapture log;
+            Settings settings(disk.storage());
+            EXPECT_FALSE(settings.open(kFolder));
+            EXPECT_EQ(log.lines().size(), 1u);
+            EXPECT_TRUE(settings.contains(c.keyStillReadable));
+            settings.setString("k1", "changed in memory");
+            EXPECT_FALSE(settings.flush());
+        }
+        EXPECT_EQ(disk.operations(), operations) << "nothing may be written";
+        EXPECT_EQ(disk.contents(kFolder + "/settings.snapshot"), snapshot);
+        EXPECT_EQ(disk.contents(kFolder + "/settings.journal"), journal);
+        disk.setUnreadable(kFolder + "/" + c.file, false);
+        Settings settings(disk.storage());
+        ASSERT_TRUE(settings.open(kFolder));
+        EXPECT_EQ(readKeys(settings, state, state), state);
+        EXPECT_EQ(settings.getString("journal_only"), "yes");
+    }
+}
+
 class SettingsOnDisk : public ::testing::Test {
 protected:
     TempFolder folder;

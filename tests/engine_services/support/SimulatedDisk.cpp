@@ -57,6 +57,9 @@ public:
         if (found == m_disk.m_currentNames.end()) {
             return ReadResult::Missing;
         }
+        if (m_disk.m_unreadable.count(path) != 0) {
+            return ReadResult::Failed;
+        }
         contents = m_disk.m_inodes[found->second].current;
         return ReadResult::Ok;
     }
@@ -142,6 +145,14 @@ SimulatedDisk SimulatedDisk::afterCrash(Survival survival) const {
         rebooted.m_durableNames[path] = id;
     }
     return rebooted;
+}
+
+void SimulatedDisk::setUnreadable(const std::string& path, bool unreadable) {
+    if (unreadable) {
+        m_unreadable.insert(path);
+    } else {
+        m_unreadable.erase(path);
+    }
 }
 
 std::string SimulatedDisk::contents(const std::string& path) const {

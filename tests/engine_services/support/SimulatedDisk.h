@@ -32,6 +32,9 @@ public:
     // The disk as the next boot finds it.
     SimulatedDisk afterCrash(Survival survival) const;
 
+    // Reads of `path` fail (an I/O error, a file made unreadable) while set.
+    void setUnreadable(const std::string& path, bool unreadable);
+
     bool hasFile(const std::string& path) const { return m_currentNames.count(path) != 0; }
     std::string contents(const std::string& path) const;
 
@@ -50,6 +53,7 @@ private:
     std::map<std::string, int> m_currentNames;
     std::map<int, Inode> m_inodes;
     std::set<std::string> m_folders;
+    std::set<std::string> m_unreadable;
     int m_nextInode = 1;
     int m_operations = 0;
     int m_crashAt = -1;
