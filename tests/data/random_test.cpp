@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "app/Util.h"
 #include "engine/core/Random.h"
@@ -26,6 +28,31 @@ TEST(Rand48, MatchesTheCLibraryForManySeeds) {
         for (int i = 0; i < 20000; ++i) {
             ASSERT_EQ(ours.next(), lrand48()) << "seed " << seed << " value " << i;
         }
+    }
+}
+
+TEST(Rand48, MatchesTheCLibraryOverThousandsOfSeeds) {
+    // The game seeds with the wall-clock second, so every second of a long stretch, plus seeds spread
+    // over the whole 64-bit range (only their low 32 bits count).
+    std::vector<long> seeds;
+    for (long second = 1'766'448'000L; second < 1'766'448'000L + 2048; ++second) {
+        seeds.push_back(second);
+    }
+    uint64_t mix = 0x9E3779B97F4A7C15ULL;
+    for (int i = 0; i < 2048; ++i) {
+        mix = (mix ^ (mix >> 31)) * 0xBF58476D1CE4E5B9ULL + 0x94D049BB133111EBULL;
+        seeds.push_back(static_cast<long>(mix));
+    }
+    for (long seed : seeds) {
+        srand48(seed);
+        engine::Rand48 ours(seed);
+        for (int i = 0; i < 256; ++i) {
+            ASSERT_EQ(ours.next(), lrand48()) << "seed " << seed << " value " << i;
+        }
+        // Reseeding the same generator starts the sequence afresh.
+        ours.seed(seed);
+        srand48(seed);
+        ASSERT_EQ(ours.next(), lrand48()) << "reseeded " << seed;
     }
 }
 

@@ -62,6 +62,8 @@ TEST_F(DataSyncTest, FreshInstallStoresTheFirstRunTexts) {
         EXPECT_EQ(plainTextOf(key), text) << key;
     }
     EXPECT_FALSE(engine::Settings::shared().contains("k5"));
+    ASSERT_TRUE(engine::Settings::shared().contains("fist_run"));
+    EXPECT_FALSE(engine::Settings::shared().getBool("fist_run", true));
     EXPECT_EQ(logLinesContaining(R"(output;{"xp":0,"coin":800,"credit":20})"), 1);
 }
 
