@@ -34,6 +34,22 @@ struct CellRef {
 
 }  // namespace
 
+class RoundReferee::DaubScope {
+public:
+    explicit DaubScope(RoundReferee& referee) : m_referee(referee) { ++m_referee.m_daub_depth; }
+    ~DaubScope() {
+        if (--m_referee.m_daub_depth == 0 && m_referee.m_game_over_due) {
+            m_referee.m_game_over_due = false;
+            m_referee.m_host.postGameOver();
+        }
+    }
+    DaubScope(const DaubScope&) = delete;
+    DaubScope& operator=(const DaubScope&) = delete;
+
+private:
+    RoundReferee& m_referee;
+};
+
 RoundReferee::RoundReferee(const RoundStage& stage, int cardCount, int blockPercent, RoundPlayerData& data,
                            RoundHost& host, bool diagnostics)
     : m_data(data), m_host(host), m_log_enabled(diagnostics) {
@@ -261,6 +277,7 @@ void RoundReferee::onTapCell(int card, int cell, CardTableView* table) {
     }
 
     if (tapped.m_number == m_current_ball) {
+        DaubScope daub(*this);
         _updateCell2Matched(card, cell);
         onPowerupCharging();
         if (!m_game_over_posted && !_isContainUnmatched(m_current_ball))
@@ -276,6 +293,7 @@ void RoundReferee::onTapCell(int card, int cell, CardTableView* table) {
 void RoundReferee::_updateCell2Matched(int card, int cell) {
     if (!validCell(card, cell))
         return;
+    DaubScope daub(*this);
     if (m_data.getBonusPoolClaimedCount(m_stage_no) != 0) {
         m_data.addBonusPoolBonus(m_stage_no, 1);
         int32_t bonus = m_data.getBonusPoolBonus(m_stage_no);
@@ -424,7 +442,10 @@ void RoundReferee::postGameOver() {
     if (m_game_over_posted)
         return;
     m_game_over_posted = true;
-    m_host.postGameOver();
+    if (m_daub_depth > 0)
+        m_game_over_due = true;
+    else
+        m_host.postGameOver();
 }
 
 void RoundReferee::onGameOver() {

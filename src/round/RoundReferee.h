@@ -101,7 +101,8 @@ public:
     bool withholdEnabled() const { return m_withhold_enabled; }
     const RoundStage& stage() const { return m_stage; }
     int cardCount() const { return m_card_count; }
-    // "GAME_OVER" has been posted: the round takes no more input.
+    // The round has ended ("GAME_OVER" is posted, or due at the end of the daub in progress): it
+    // takes no more input.
     bool isOver() const { return m_game_over_posted; }
     bool isScored() const { return m_scored; }
     const ResultMetaEx& result() const { return m_result; }
@@ -120,6 +121,9 @@ private:
     void initGameData();
     void drawNextBall();
     void postGameOver();
+    // A daub in progress (with the instant win, bingo call and round end it may set off) finishes
+    // before "GAME_OVER" goes out, so the result counts everything that daub earned.
+    class DaubScope;
     bool validCell(int card, int cell) const;
     CardTableView* tableOf(int card, CardTableView* given) const;
     void showCharging();
@@ -153,6 +157,8 @@ private:
     mutable bool m_masks_stale = true;
 
     bool m_game_over_posted = false;
+    bool m_game_over_due = false;
+    int m_daub_depth = 0;
     bool m_scored = false;
     bool m_log_enabled = true;
     ResultMetaEx m_result;

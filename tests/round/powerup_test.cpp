@@ -201,6 +201,34 @@ TEST(InstantWin, BlackingOutTheLastCardEndsTheRoundOnce) {
     EXPECT_EQ(rig->bar->shownBalls, std::vector<int>{5});  // no ball after the end
 }
 
+// The daub that fires the instant win finishes (its XP roll included) before the round is scored.
+TEST(InstantWin, RoundEndedByItCountsTheXpOfTheDaubThatFiredIt) {
+    int roundsWithXpOnTheFiringDaub = 0;
+    for (long seed = 1; seed <= 12; ++seed) {
+        auto rig = std::make_unique<RoundRig>(RoundRig::Options{.seed = seed, .cards = 1}, ownsNothing);
+        rig->setNumbers(0, orderedCard());
+        rig->setBalls({5, 26});
+        CardMetaEx& card = rig->referee->cardForSetup(0);
+        for (int id : {9, 10, 11}) {
+            for (int cell : bingo_patterns::byId(id).cells)
+                card.m_cells[static_cast<std::size_t>(cell)].m_status = CELL_MATCHED;
+            card.m_patterns[id] = true;
+        }
+        card.m_cells[4].m_status = CELL_NORMAL;
+        card.m_bingos = 3;
+        rig->putPowerup(0, 4, POWERUP_INSTANT_WIN);
+        rig->start();
+        rig->daubOn(0);
+        ASSERT_EQ(rig->host.roundOvers, 1) << seed;
+        // The corners' open cells 20 and 24 first, then the tapped cell 4 itself.
+        const RecordingTable& table = rig->bar->tables[0];
+        ASSERT_EQ(table.matched, (std::vector<int>{20, 24, 4})) << seed;
+        EXPECT_EQ(rig->host.shownResult.m_xp, rig->card(0).m_xp_won) << seed;
+        roundsWithXpOnTheFiringDaub += table.matchedWithXp.back() ? 1 : 0;
+    }
+    EXPECT_GT(roundsWithXpOnTheFiringDaub, 0);
+}
+
 TEST(TimerPowerup, DaubedWithThreeSecondsLeftGivesThirteen) {
     auto rig = orderedRound(ownsNothing, {1, 26});
     rig->putPowerup(0, 0, POWERUP_TIMER);

@@ -16,8 +16,9 @@ RoundStage stageOne(int cardCount) {
     return stage;
 }
 
-void RecordingTable::onTapCellMatched(int, int cell, bool) {
+void RecordingTable::onTapCellMatched(int, int cell, bool showXp) {
     matched.push_back(cell);
+    matchedWithXp.push_back(showXp);
 }
 
 void RecordingTable::onTapCellInvalid(int, int cell) {
@@ -42,7 +43,11 @@ engine::Vec2 RecordingTable::getCellPos(int, int cell) {
 }
 
 RecordingControlBar::RecordingControlBar(int cardCount, RoundReferee& referee, float duration)
-    : HeadlessControlBar(cardCount, referee, referee, duration) {
+    : RecordingControlBar(cardCount, referee, referee, duration) {}
+
+RecordingControlBar::RecordingControlBar(int cardCount, ButtonsLayerDelegate& buttons,
+                                         TableLayerDelegate& tablesDelegate, float duration)
+    : HeadlessControlBar(cardCount, buttons, tablesDelegate, duration) {
     for (RecordingTable& table : tables)
         table.bar = this;
 }

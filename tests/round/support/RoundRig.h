@@ -29,7 +29,8 @@ public:
     engine::Vec2 getCellPos(int card, int cell) override;
 
     HeadlessControlBar* bar = nullptr;
-    std::vector<int> matched;  // cells shown daubed, in order
+    std::vector<int> matched;         // cells shown daubed, in order
+    std::vector<bool> matchedWithXp;  // the showXp of each of them
     std::vector<int> invalid;
     std::vector<Bingo> bingos;
     int falseBingos = 0;
@@ -51,6 +52,8 @@ public:
     };
 
     RecordingControlBar(int cardCount, RoundReferee& referee, float duration);
+    RecordingControlBar(int cardCount, ButtonsLayerDelegate& buttons, TableLayerDelegate& tablesDelegate,
+                        float duration);
 
     void onNextBall0(int number) override;
     void onNextBall0Error() override;
