@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "support/RoundRig.h"
@@ -157,6 +158,44 @@ TEST(InstantWin, CompletesTheLowestOpenPatternAndClearsOtherInstantWinsInIt) {
     EXPECT_EQ(rig->referee->currentBall(), 26);
 }
 
+struct InstantWinCase {
+    int cell;
+    std::vector<int> claimedBefore;
+    int expectedPattern;
+};
+
+// The lowest-numbered open pattern through the cell: the first diagonal, the corners, the other
+// diagonal, the rows, then the columns.
+TEST(InstantWin, CompletesTheLowestOpenPatternThroughTheCell) {
+    const InstantWinCase cases[] = {
+        {0, {}, 1},        {4, {}, 2},      {8, {}, 3},          {5, {}, 4},  {1, {}, 5},
+        {7, {}, 6},        {13, {}, 7},     {9, {}, 8},          {0, {1}, 2}, {0, {1, 2}, 4},
+        {0, {1, 2, 4}, 9}, {20, {2, 3}, 4}, {24, {1, 2, 8}, 13},
+    };
+    for (const InstantWinCase& c : cases) {
+        auto rig = orderedRound(ownsNothing, {orderedCard()[static_cast<std::size_t>(c.cell)], 26});
+        CardMetaEx& card = rig->referee->cardForSetup(0);
+        for (int id : c.claimedBefore) {
+            for (int cell : bingo_patterns::byId(id).cells)
+                card.m_cells[static_cast<std::size_t>(cell)].m_status = CELL_MATCHED;
+            card.m_patterns[id] = true;
+        }
+        card.m_cells[static_cast<std::size_t>(c.cell)].m_status = CELL_NORMAL;
+        card.m_bingos = static_cast<int>(c.claimedBefore.size());
+        rig->putPowerup(0, c.cell, POWERUP_INSTANT_WIN);
+        rig->start();
+        rig->daubOn(0);
+        ASSERT_EQ(rig->bar->tables[0].bingos.size(), 1u) << "cell " << c.cell;
+        const std::vector<int>& recorded = rig->bar->tables[0].bingos[0].patternIds;
+        ASSERT_FALSE(recorded.empty()) << "cell " << c.cell;
+        EXPECT_EQ(recorded.front(), c.expectedPattern) << "cell " << c.cell;
+        EXPECT_TRUE(rig->card(0).m_patterns[c.expectedPattern]) << "cell " << c.cell;
+        for (int cell : bingo_patterns::byId(c.expectedPattern).cells)
+            EXPECT_TRUE(rig->card(0).m_cells[static_cast<std::size_t>(cell)].isMatched())
+                << "cell " << c.cell;
+    }
+}
+
 TEST(InstantWin, LinePowerupsTakeEffectWhenTheLineIsDaubed) {
     auto rig = orderedRound(ownsNothing, {1, 26});
     rig->putPowerup(0, 0, POWERUP_INSTANT_WIN);  // pattern 1 (the diagonal) is the lowest through cell 0
@@ -259,6 +298,32 @@ TEST(Diamond, FirstDiamondOfAPoolLiesOnCardZeroOrOneAndComesWithinTenBalls) {
         }
         EXPECT_EQ(diamonds, 1) << seed;
     }
+}
+
+// The first diamond's number trades places with one of the first 10 balls; nothing else moves.
+TEST(Diamond, FirstDiamondSwapsItsNumberWithOneOfTheFirstTenBalls) {
+    int moved = 0;
+    for (long seed = 1; seed <= 30; ++seed) {
+        RoundRig with({.seed = seed, .cards = 2, .diamond = true});
+        RoundRig without({.seed = seed, .cards = 2, .diamond = false});
+        int number = -1;
+        for (const CardMetaEx& card : with.referee->cards())
+            for (const CellMetaEx& cell : card.m_cells)
+                if (!cell.m_cell_powerups.empty() && cell.m_cell_powerups.front().type == POWERUP_DIAMOND)
+                    number = cell.m_number;
+        ASSERT_NE(number, -1) << seed;
+        std::vector<int> dealt = without.remainingBalls();
+        std::size_t from =
+            static_cast<std::size_t>(std::find(dealt.begin(), dealt.end(), number) - dealt.begin());
+        int to = with.referee->balls().positionOf(number);
+        ASSERT_GE(to, 0) << seed;
+        ASSERT_LT(to, 10) << seed;
+        std::vector<int> expected = dealt;
+        std::swap(expected[from], expected[static_cast<std::size_t>(to)]);
+        EXPECT_EQ(with.remainingBalls(), expected) << seed;
+        moved += from != static_cast<std::size_t>(to) ? 1 : 0;
+    }
+    EXPECT_GT(moved, 20);
 }
 
 TEST(Diamond, LaterDiamondsKeepTheDealtOrder) {
