@@ -111,6 +111,19 @@ TEST(SaveCipher, OpeningNeedsExactlyOneBlock) {
     EXPECT_EQ(SaveCipher::open(key15(), sealed + "garbage"), "{\"a\":1}");
 }
 
+TEST(SaveCipher, ABlockWithoutAZeroByteOpensToAllItsBytesAndCannotBeSealedBack) {
+    // Found by fuzzing: such a block is only ever written by someone else, never by the game.
+    SaveCipher::Block plain;
+    plain.fill('a');
+    SaveCipher::Block cipher{};
+    ASSERT_TRUE(SaveCipher::encryptBlock(key15(), plain, cipher));
+    const std::string stored = Base64::quelSaveData(cipher.data(), cipher.size());
+    const std::optional<std::string> text = SaveCipher::open(key15(), stored);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, std::string(256, 'a'));
+    EXPECT_FALSE(SaveCipher::seal(key15(), *text));
+}
+
 TEST(SaveCipher, AnotherIdentifierCannotReadTheText) {
     const std::string sealed = *SaveCipher::seal(key15(), "{\"xp\":1}");
     const std::optional<std::string> other =

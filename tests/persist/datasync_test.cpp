@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -231,6 +232,23 @@ TEST_F(DataSyncTest, UnusableStoredValuesReadAsEmptyWithOneLogLine) {
         EXPECT_EQ(plainTextOf("k4"), R"({"collect_bonus_time":0})") << c.name;
         EXPECT_EQ(plainTextOf("k7"), stageMap("bpc", 0)) << c.name;
     }
+}
+
+TEST_F(DataSyncTest, AFullBlockWithoutAZeroIsReadWhole) {
+    // 256 bytes with no terminating zero: the whole block is the text. Trailing spaces are still JSON.
+    std::string text = R"({"xp":5,"coin":6,"credit":7})";
+    text.resize(SaveCipher::kBlockSize, ' ');
+    SaveCipher::Block plain;
+    std::copy(text.begin(), text.end(), plain.begin());
+    SaveCipher::Block cipher{};
+    ASSERT_TRUE(SaveCipher::encryptBlock(SaveCipher::keyFromIdentifier(kIdentifier), plain, cipher));
+    store("k1", Base64::quelSaveData(cipher.data(), cipher.size()));
+
+    EXPECT_EQ(m_sync._getString("k1"), text);
+    EXPECT_EQ(m_sync.getCommBase(), (ProfileInfo{5, 6, 7}));
+    // Saved back, the same record fits with its zero byte.
+    m_sync.saveCommBase(m_sync.getCommBase());
+    EXPECT_EQ(plainTextOf("k1"), R"({"xp":5,"coin":6,"credit":7})");
 }
 
 TEST_F(DataSyncTest, AnotherDevicesValuesAreUnreadable) {
