@@ -1,11 +1,13 @@
-// Feeds arbitrary bytes to the save store's readers: as a stored value (Base64, block, decryption),
-// as a decrypted text (the JSON record readers), and straight to the text readers. Nothing may crash,
-// and whatever a reader accepts must survive a write and a read back.
+// Feeds arbitrary bytes to the save store's readers: as a stored value (Base64, block, decryption,
+// and a launch of the data center over it), as a decrypted text (the JSON record readers), and
+// straight to the text readers. Nothing may crash, and whatever a reader accepts must survive a
+// write and a read back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "data/DataCenterEx.h"
 #include "engine/services/Log.h"
 #include "engine/services/Settings.h"
 #include "persist/DataSync.h"
@@ -78,6 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             settings.setString(key, input);
             check(saveStore()._getString(key).size() <= SaveCipher::kBlockSize);
+            if (mode & 0x80) {
+                // A later launch over the damaged value loads what the readers give.
+                settings.setBool("fist_run", false);
+                DataCenterEx center(&saveStore());
+                check(center.m_profile == saveStore().getCommBase());
+                check(center.m_powerups == saveStore().getCommPowerupsInfo());
+                check(center.m_collections == saveStore().getCommCollectionInfo());
+                check(center.m_bonus_pool == saveStore().getBonusPoolInfo());
+            }
             readEverything();
             break;
         case 1:  // a decrypted text under one key
