@@ -1,5 +1,6 @@
 #include "app/AppHost.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,8 +31,16 @@ HostPaths& hostPaths() {
     return *paths;
 }
 
-// Created by the first surface and kept for the life of the process.
-GameApplication* g_application = nullptr;
+// Created by the first surface on the rendering thread and kept for the life of the process.
+std::atomic<GameApplication*> g_application{nullptr};
+// Whether the game has ended, refreshed on the rendering thread after everything that can end it, so
+// that the host may ask from any thread (its UI thread decides when to finish the activity).
+std::atomic<bool> g_finished{false};
+
+void refreshFinished() {
+    GameApplication* app = g_application.load();
+    g_finished.store(engine::Director::getInstance()->isEnded() || (app != nullptr && app->closeRequested()));
+}
 
 void applyHostPaths() {
     HostPaths& paths = hostPaths();
@@ -79,8 +88,10 @@ void AppHost::surfaceCreated(int width, int height) {
     engine::Director* director = engine::Director::getInstance();
     if (!director->hasView()) {
         director->setFrameSize({static_cast<float>(width), static_cast<float>(height)});
-        g_application = new GameApplication();
-        g_application->launch();
+        auto* app = new GameApplication();
+        g_application.store(app);
+        app->launch();
+        refreshFinished();
         return;
     }
     // The surface was re-created (after the background): its textures are gone, the game state is not.
@@ -95,6 +106,7 @@ void AppHost::drawFrame() {
         return;
     }
     director->mainLoop();
+    refreshFinished();
 }
 
 void AppHost::touchesBegin(int id, float x, float y) {
@@ -117,6 +129,7 @@ bool AppHost::keyDown(int keyCode) {
     engine::Director* director = engine::Director::getInstance();
     if (keyCode == kKeyBack) {
         director->handleBackKey();
+        refreshFinished();
         return true;
     }
     if (keyCode == kKeyMenu) {
@@ -127,22 +140,23 @@ bool AppHost::keyDown(int keyCode) {
 }
 
 void AppHost::pause() {
-    if (g_application != nullptr) {
-        g_application->enterBackground();
+    if (GameApplication* app = g_application.load()) {
+        app->enterBackground();
     }
+    refreshFinished();
 }
 
 void AppHost::resume() {
-    if (g_application != nullptr) {
-        g_application->enterForeground();
+    if (GameApplication* app = g_application.load()) {
+        app->enterForeground();
     }
+    refreshFinished();
 }
 
 bool AppHost::isFinished() {
-    return engine::Director::getInstance()->isEnded() ||
-           (g_application != nullptr && g_application->closeRequested());
+    return g_finished.load();
 }
 
 GameApplication* AppHost::application() {
-    return g_application;
+    return g_application.load();
 }

@@ -35,7 +35,8 @@ public:
     static void pause();
     static void resume();
     // True when the game has ended (the back key on the start screen, or leaving it for the
-    // background): the host should close the app.
+    // background): the host should close the app. Any thread: the answer is refreshed on the rendering
+    // thread after each frame, key, pause and resume.
     static bool isFinished();
 
     // The application object, once the first surface has started the game.

@@ -17,6 +17,7 @@ execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${environment}
             ${JAVA} -Xss4m -Djava.library.path=${LIBRARY_DIR} -cp ${CLASSES} com.vantorek.bingo.BridgeTest
             --config-server ${CONFIG_SERVER} --data ${DATA}
+    TIMEOUT 240
     RESULT_VARIABLE result
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors)

@@ -20,7 +20,9 @@ void onSignal(int) {
 void printUsage(const char* program) {
     std::printf(
         "usage: %s [--port N] [--config FILE] [--<key> N ...] [--status N] [--delay SECONDS]\n"
+        "          [--exit-with-parent 1]\n"
         "  Serves GET /bingo/android.conf on 127.0.0.1 (port 0 or none: a free port).\n"
+        "  --exit-with-parent 1: stop once the process that started it has gone (test drivers).\n"
         "  The reply holds the live \"currentTime\" and these keys (a flag overrides the file):\n",
         program);
     for (const auto& key : configserver::configKeys()) {
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
     int port = 0;
     int status = 200;
     double delay = 0;
+    bool exitWithParent = false;
+    const pid_t parent = getppid();
 
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -71,7 +75,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s needs an integer, got '%s'\n", flag.c_str(), value);
             return 2;
         }
-        if (flag == "--port") {
+        if (flag == "--exit-with-parent") {
+            exitWithParent = number != 0;
+        } else if (flag == "--port") {
             port = static_cast<int>(number);
         } else if (flag == "--status") {
             status = static_cast<int>(number);
@@ -107,7 +113,9 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    while (!g_interrupted) {
+    // A driver that dies without stopping us (a sanitizer abort, a kill) must not leave us holding its
+    // output pipes open: whoever waits on them would wait for ever.
+    while (!g_interrupted && !(exitWithParent && getppid() != parent)) {
         usleep(200 * 1000);
     }
     server.stop();

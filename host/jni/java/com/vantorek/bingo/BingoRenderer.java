@@ -1,8 +1,8 @@
 package com.vantorek.bingo;
 
 /**
- * The rendering surface's side of the native library. Every method is called on the rendering thread,
- * which is the game's thread; the set-up methods go before the first nativeInit.
+ * The rendering surface's side of the native library. Every method but nativeIsFinished is called on
+ * the rendering thread, which is the game's thread; the set-up methods go before the first nativeInit.
  */
 public final class BingoRenderer {
     private BingoRenderer() {}
@@ -44,6 +44,6 @@ public final class BingoRenderer {
     /** The app came back. */
     public static native void nativeOnResume();
 
-    /** True once the game has ended: the activity should finish. */
+    /** True once the game has ended: the activity should finish. Any thread. */
     public static native boolean nativeIsFinished();
 }

@@ -130,7 +130,8 @@ public final class BridgeTest {
         }
         System.loadLibrary("bingo_jni");
 
-        Process server = new ProcessBuilder(serverPath, "--port", "0", "--tapjoy_probability", "100")
+        Process server = new ProcessBuilder(serverPath, "--port", "0", "--tapjoy_probability", "100",
+                "--exit-with-parent", "1")
                 .redirectError(ProcessBuilder.Redirect.INHERIT).start();
         RenderThread render = new RenderThread();
         try {
@@ -180,14 +181,21 @@ public final class BridgeTest {
             return;
         }
 
-        // From the main thread.
+        // From the main thread; any int is a safe argument (unknown indexes and negative grants book nothing).
         C.a(3);
         C.b(20);
+        C.a(Integer.MIN_VALUE);
+        C.a(Integer.MAX_VALUE);
+        C.b(Integer.MIN_VALUE);
+        C.b(-1);
+        C.b(Integer.MAX_VALUE);
+        long mainCredits = 130L + Integer.MAX_VALUE;
         long[] afterMain = summary(C.c());
-        check(afterMain != null && afterMain[2] == start[2] + 130, "main-thread purchase and free credits booked");
+        check(afterMain != null && afterMain[2] == start[2] + mainCredits && afterMain[1] == start[1],
+                "main-thread purchases and free credits booked");
 
         // Sixteen threads at once while frames run.
-        long expectedCredits = 130;
+        long expectedCredits = mainCredits;
         long expectedCoins = 0;
         long expectedPowerups = 0;
         for (int t = 0; t < THREADS; t++) {
@@ -259,5 +267,23 @@ public final class BridgeTest {
         long[] recreated = summary(C.c());
         check(recreated != null && recreated[2] == resumed[2], "surface re-creation keeps the player's data");
         check(U.count("getImei") == 1, "no second save store");
+
+        // Input as the phone's view hands it over, on the rendering thread: touches in surface pixels and
+        // the keys. Away from the start screen the back key is taken and does not end the game.
+        render.runAndWait(() -> {
+            BingoRenderer.nativeTouchesBegin(0, 360, 640);
+            BingoRenderer.nativeTouchesMove(0, 365, 650);
+            BingoRenderer.nativeTouchesEnd(0, 365, 650);
+            BingoRenderer.nativeTouchesBegin(1, -50, 99999);
+            BingoRenderer.nativeTouchesCancel(1, Float.NaN, Float.POSITIVE_INFINITY);
+        });
+        boolean[] keys = new boolean[2];
+        render.runAndWait(() -> {
+            keys[0] = BingoRenderer.nativeKeyDown(BingoRenderer.KEYCODE_BACK);
+            keys[1] = BingoRenderer.nativeKeyDown(24);
+        });
+        check(keys[0] && !keys[1], "the back key is taken, other keys are left to the host");
+        check(waitFor(() -> render.frames.get() > 0, 1000) && !BingoRenderer.nativeIsFinished(),
+                "the back key away from the start screen keeps the game running");
     }
 }
