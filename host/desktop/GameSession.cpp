@@ -93,6 +93,8 @@ private:
     int runWindow();
     int runHeadless();
     int runTour();
+    bool prepareTourStop(const TourStop& stop);
+    bool waitForTourState(TourStop::WaitFor what);
     void pace();
     bool finished() const;
 
@@ -143,6 +145,11 @@ bool Session::setUp() {
             return false;
         }
         configHost = m_server->hostUrl();
+        if (!m_o.tourDir.empty()) {
+            // The tour pictures the check scene and its connection-error dialog first (see the route).
+            m_server->setStatus(503);
+            m_server->holdReplies();
+        }
     }
     DataCenterEx::setConfigServerHost(configHost);
     if (m_o.seed)
@@ -153,8 +160,11 @@ bool Session::setUp() {
         m_platform = engine::DesktopPlatform::createOffscreen(m_o.width, m_o.height, &error);
     } else {
         m_platform = engine::DesktopPlatform::createWindow("Bingo", m_o.width, m_o.height, &error);
-        if (m_platform)
+        if (m_platform) {
             engine::AudioEngine::shared().setDevice(std::make_unique<engine::SdlAudioDevice>());
+            // One line per click, so a session (or a test driving the window) can see input arrive.
+            m_platform->setClickObserver([](int x, int y) { engine::log("desktop: click at %d,%d", x, y); });
+        }
     }
     if (!m_platform) {
         std::fprintf(stderr, "bingo: %s%s\n", error.c_str(), m_o.headless ? "" : " (try --headless)");
@@ -290,6 +300,50 @@ int Session::runHeadless() {
     return 0;
 }
 
+bool Session::prepareTourStop(const TourStop& stop) {
+    if (stop.server == TourStop::Server::Keep)
+        return true;
+    if (!m_server) {
+        // An outside configuration server cannot be made to fail or wait.
+        std::printf("tour: %s: needs the embedded configuration server; skipped\n", stop.name.c_str());
+        return false;
+    }
+    if (stop.server == TourStop::Server::ReleaseFailing) {
+        m_server->releaseReplies();
+    } else {
+        m_server->reset();
+    }
+    return true;
+}
+
+bool Session::waitForTourState(TourStop::WaitFor what) {
+    engine::Director* director = engine::Director::getInstance();
+    engine::Scene* first = director->runningScene();
+    auto reached = [&] {
+        switch (what) {
+            case TourStop::WaitFor::Nothing:
+                return true;
+            case TourStop::WaitFor::SceneChange:
+                return director->runningScene() != first;
+            case TourStop::WaitFor::ConnectionError:
+                return connectionErrorShown(director->runningScene());
+        }
+        return true;
+    };
+    // Replies and texture loads take real time, however fast the virtual clock runs.
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(kTourWaitSeconds));
+    while (!reached()) {
+        if (finished() || std::chrono::steady_clock::now() > until)
+            return false;
+        if (m_platform->hasWindow())
+            m_platform->pumpEvents(m_app.get());
+        frame();
+    }
+    return true;
+}
+
 int Session::runTour() {
     std::error_code ec;
     fs::create_directories(m_o.tourDir, ec);
@@ -309,6 +363,8 @@ int Session::runTour() {
     for (const TourStop& stop : screenshotTourRoute()) {
         if (finished())
             break;
+        if (!prepareTourStop(stop))
+            continue;
         switch (stop.action) {
             case TourStop::Action::None:
                 break;
@@ -320,13 +376,10 @@ int Session::runTour() {
             case TourStop::Action::Back:
                 director->handleBackKey();
                 break;
-            case TourStop::Action::WaitForSceneChange: {
-                engine::Scene* first = director->runningScene();
-                double until = m_elapsed + 30.0;
-                while (director->runningScene() == first && m_elapsed < until && !finished())
-                    frame();
-                break;
-            }
+        }
+        if (!waitForTourState(stop.waitFor)) {
+            std::printf("tour: %s: the screen never came; skipped\n", stop.name.c_str());
+            continue;
         }
         settle(stop.settle);
         if (!stop.capture)
@@ -353,6 +406,7 @@ int Session::runTour() {
         ++written;
     }
     std::printf("tour: %d pictures in %s\n", written, m_o.tourDir.c_str());
+    std::fflush(stdout);
     return written > 0 ? 0 : 1;
 }
 

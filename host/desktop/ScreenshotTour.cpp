@@ -2,29 +2,44 @@
 
 #include <cstdlib>
 
+#include "app/ConnectErrorDlgLayer.h"
+#include "engine/core/Node.h"
+#include "engine/ui/Sprite.h"
+
 const std::vector<TourStop>& screenshotTourRoute() {
     using A = TourStop::Action;
+    using W = TourStop::WaitFor;
+    using S = TourStop::Server;
     // Positions are the screens' own layout (design points, origin bottom-left).
     static const std::vector<TourStop> route = {
-        {"01-configuration-check", A::None, {}, 0.4, true},
-        {"02-stage-selection", A::WaitForSceneChange, {}, 2.5, true},
-        {"03-stage-selection-after-tip", A::Tap, {607.5f, 46.f}, 1.0, true},  // the welcome tip's skip button
-        {"04-options-dialog", A::Tap, {925.5f, 604.f}, 1.0, true},
-        {"options-close", A::Tap, {803.f, 476.5f}, 1.0, false},
-        {"05-payout-dialog", A::Tap, {769.5f, 41.5f}, 1.0, true},
-        {"payout-close", A::Tap, {735.f, 500.5f}, 1.0, false},
-        {"06-store", A::Tap, {187.f, 600.f}, 1.5, true},
-        {"07-store-coins", A::Tap, {480.f, 505.f}, 1.0, true},
-        {"08-store-powerups", A::Tap, {778.f, 505.f}, 1.0, true},
-        {"store-close", A::Tap, {918.f, 604.f}, 1.0, false},
-        {"09-card-count-selection", A::Tap, {480.f, 300.f}, 2.0, true},
-        {"10-card-count-after-tip", A::Tap, {456.5f, 124.f}, 1.0, true},  // the cards tip's skip button
-        {"11-round-start", A::Tap, {154.f, 385.f}, 2.0, true},
-        {"12-round-countdown", A::None, {}, 3.5, true},
-        {"13-round-playing", A::None, {}, 4.0, true},
-        {"14-round-daub", A::Tap, {337.f, 405.5f}, 1.0, true},
-        {"15-round-false-bingo", A::Tap, {473.f, 59.f}, 1.0, true},
-        {"16-stage-selection-from-round", A::Tap, {44.f, 576.f}, 2.5, true},
+        {"01-configuration-check", S::Keep, A::None, {}, W::Nothing, 0.4, true},
+        {"02-connection-error", S::ReleaseFailing, A::None, {}, W::ConnectionError, 1.0, true},
+        {"try-again", S::ServeNormally, A::Tap, {480.f, 140.f}, W::Nothing, 0.0, false},
+        {"03-stage-selection", S::Keep, A::None, {}, W::SceneChange, 2.5, true},
+        {"04-stage-selection-after-tip",
+         S::Keep,
+         A::Tap,
+         {607.5f, 46.f},
+         W::Nothing,
+         1.0,
+         true},  // welcome tip's skip
+        {"05-options-dialog", S::Keep, A::Tap, {925.5f, 604.f}, W::Nothing, 1.0, true},
+        {"options-close", S::Keep, A::Tap, {803.f, 476.5f}, W::Nothing, 1.0, false},
+        {"06-payout-dialog", S::Keep, A::Tap, {769.5f, 41.5f}, W::Nothing, 1.0, true},
+        {"payout-close", S::Keep, A::Tap, {735.f, 500.5f}, W::Nothing, 1.0, false},
+        {"07-store", S::Keep, A::Tap, {187.f, 600.f}, W::Nothing, 1.5, true},
+        {"08-store-coins", S::Keep, A::Tap, {480.f, 505.f}, W::Nothing, 1.0, true},
+        {"09-store-powerups", S::Keep, A::Tap, {778.f, 505.f}, W::Nothing, 1.0, true},
+        {"store-close", S::Keep, A::Tap, {918.f, 604.f}, W::Nothing, 1.0, false},
+        {"10-card-count-selection", S::Keep, A::Tap, {480.f, 300.f}, W::Nothing, 2.0, true},
+        {"11-card-count-after-tip", S::Keep, A::Tap, {456.5f, 124.f}, W::Nothing, 1.0, true},  // cards tip's
+                                                                                               // skip
+        {"12-round-start", S::Keep, A::Tap, {154.f, 385.f}, W::Nothing, 2.0, true},
+        {"13-round-countdown", S::Keep, A::None, {}, W::Nothing, 3.5, true},
+        {"14-round-playing", S::Keep, A::None, {}, W::Nothing, 4.0, true},
+        {"15-round-daub", S::Keep, A::Tap, {337.f, 405.5f}, W::Nothing, 1.0, true},
+        {"16-round-false-bingo", S::Keep, A::Tap, {473.f, 59.f}, W::Nothing, 1.0, true},
+        {"17-stage-selection-from-round", S::Keep, A::Tap, {44.f, 576.f}, W::Nothing, 2.5, true},
     };
     return route;
 }
@@ -39,4 +54,16 @@ double frameDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>
             ++differing;
     }
     return static_cast<double>(differing) / static_cast<double>(a.size() / 4);
+}
+
+bool connectionErrorShown(const engine::Node* root) {
+    if (!root || !root->isVisible())
+        return false;
+    if (const auto* dialog = dynamic_cast<const ConnectErrorDlgLayer*>(root))
+        return dialog->box() && dialog->box()->isVisible();
+    for (const auto& child : root->children()) {
+        if (connectionErrorShown(child.get()))
+            return true;
+    }
+    return false;
 }

@@ -1,25 +1,43 @@
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/Geometry.h"
 
-// One stop of the screenshot tour: what to do to get there, how long to let it settle, and the name
-// of the picture. Stops whose screen does not exist (nothing changed on screen) are skipped.
+namespace engine {
+class Node;
+}
+
+// One stop of the screenshot tour: what the embedded configuration server does, what to do to get
+// there, what to wait for, how long to let it settle, and the name of the picture. Stops whose screen
+// does not exist (nothing changed on screen, or the awaited state never came) are skipped.
 struct TourStop {
-    enum class Action { None, Tap, Back, WaitForSceneChange };
+    enum class Action { None, Tap, Back };
+    enum class WaitFor { Nothing, SceneChange, ConnectionError };
+    // The tour starts with the server's replies held and failing, so that the check scene and its
+    // connection-error dialog are pictured before the configuration can move the game on.
+    enum class Server { Keep, ReleaseFailing, ServeNormally };
     std::string name;
+    Server server = Server::Keep;
     Action action = Action::None;
-    engine::Vec2 point;   // Tap: design points
+    engine::Vec2 point;  // Tap: design points
+    WaitFor waitFor = WaitFor::Nothing;
     double settle = 1.0;  // virtual seconds to let animations finish before the picture
     bool capture = true;  // false: a step on the way (closing a dialog)
 };
 
-// The route through the game's screens, in playing order: start-up check, lobby with its tips and
-// dialogs, store, card count selection, a round with its overlays.
+// The route through the game's screens, in playing order: start-up check and its connection-error
+// dialog, lobby with its tips and dialogs, store, card count selection, a round with its overlays.
 const std::vector<TourStop>& screenshotTourRoute();
+
+// Real seconds the tour waits for a state (a reply, a scene change) before giving the stop up.
+constexpr double kTourWaitSeconds = 60.0;
 
 // Share of pixels (0..1) whose colour differs noticeably between two frames of the same size.
 double frameDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+
+// True when a visible connection-error dialog is in the tree under `root` (with all its ancestors
+// up to `root` visible).
+bool connectionErrorShown(const engine::Node* root);

@@ -1,0 +1,194 @@
+// The screenshot tour of the real bingo program: every picture it writes, and where things sit on the
+// first screens. Checks are on regions and colour families, so a new look for the pack does not break
+// them but a screen drawn in the wrong place, scaled wrongly or not at all does.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <set>
+
+#include "support/ChildProcess.h"
+#include "support/Picture.h"
+
+namespace fs = std::filesystem;
+using namespace desktoptest;
+
+namespace {
+
+// Sanitizer configurations build no pack: the program then draws placeholders, which the checks of
+// the pack's own look cannot be made on.
+bool packBuilt() {
+    return BINGO_ASSETS_BUILT != 0;
+}
+
+struct Tour {
+    std::unique_ptr<ScopedTempDir> work = std::make_unique<ScopedTempDir>("bingo-tour");
+    std::optional<int> exitCode;
+    std::string output;
+    std::string dir;
+    std::vector<std::string> pictures;  // as the program announced them, in order
+};
+
+Tour runTour(const std::vector<std::string>& extraArgs) {
+    Tour t;
+    const std::string& work = t.work->path();
+    t.dir = work + "/tour";
+    std::vector<std::string> args = {"--headless", "--data-dir",        work + "/data", "--seed",
+                                     "7",          "--screenshot-tour", t.dir};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    // Generous: a sanitizer build on a busy two-core machine is slow.
+    t.exitCode = runProgram(BINGO_PROGRAM, args, 240.0, t.output);
+    static const std::regex written(R"(^tour: (/.*\.png)$)");
+    std::stringstream lines(t.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (std::regex_match(line, m, written))
+            t.pictures.push_back(m[1]);
+    }
+    return t;
+}
+
+Picture loadPicture(const std::string& file) {
+    Picture p;
+    std::string error;
+    EXPECT_TRUE(p.load(file, &error)) << file << ": " << error;
+    return p;
+}
+
+std::string nameOf(const std::string& file) {
+    return fs::path(file).stem().string();
+}
+
+// Where the 960 x 640 design space lands in a frame of the given size (show-all letterbox).
+struct Content {
+    double scale;
+    double x0, y0;  // top-left of the design space in the frame, pixels
+    // Frame pixel of a design point (origin bottom-left).
+    int px(double x) const { return static_cast<int>(x0 + x * scale); }
+    int py(double y) const { return static_cast<int>(y0 + (640.0 - y) * scale); }
+};
+
+Content contentFor(int w, int h) {
+    double scale = std::min(w / 960.0, h / 640.0);
+    return {scale, (w - 960.0 * scale) / 2.0, (h - 640.0 * scale) / 2.0};
+}
+
+// The configuration check: a background over the whole design space, the spinner at (314, 137) and
+// the white "Checking game status..." label centred at (500, 137).
+void expectConfigurationCheck(const Picture& p, const Content& c) {
+    SCOPED_TRACE("configuration check at scale " + std::to_string(c.scale));
+    // Nothing of the screen is left black: the background covers the design space.
+    EXPECT_LT(p.share(c.px(0), c.py(640), c.px(960), c.py(0), nearBlack), 0.02);
+    // The label: white text in its row, right of the spinner.
+    const double labelWhite = p.share(c.px(400), c.py(152), c.px(600), c.py(122), nearWhite);
+    EXPECT_GT(labelWhite, 0.05);
+    EXPECT_LT(labelWhite, 0.8);  // text, not a white block
+    // Above and below the label row there is no text.
+    EXPECT_LT(p.share(c.px(400), c.py(220), c.px(600), c.py(180), nearWhite), 0.01);
+    if (packBuilt()) {
+        // The spinner (a ring of dots) stands out from the background beside it, to its left where
+        // nothing else is. Without the pack both are placeholders of one pattern.
+        const Rgb background = p.mean(c.px(180), c.py(157), c.px(220), c.py(117));
+        auto unlikeBackground = [&](const Rgb& px) { return colourDistance(px, background) > 90; };
+        EXPECT_GT(p.share(c.px(282), c.py(169), c.px(346), c.py(105), unlikeBackground), 0.08);
+        EXPECT_LT(p.share(c.px(180), c.py(157), c.px(220), c.py(117), unlikeBackground), 0.02);
+    }
+}
+
+// The letterbox bars outside the design space are black.
+void expectLetterbox(const Picture& p, const Content& c) {
+    const int left = static_cast<int>(c.x0), top = static_cast<int>(c.y0);
+    if (left > 2) {
+        EXPECT_GT(p.share(0, 0, left - 1, p.height(), nearBlack), 0.99);
+        EXPECT_GT(p.share(p.width() - left + 1, 0, p.width(), p.height(), nearBlack), 0.99);
+    }
+    if (top > 2) {
+        EXPECT_GT(p.share(0, 0, p.width(), top - 1, nearBlack), 0.99);
+        EXPECT_GT(p.share(0, p.height() - top + 1, p.width(), p.height(), nearBlack), 0.99);
+    }
+}
+
+}  // namespace
+
+TEST(ScreenshotTour, WritesADecodablePictureOfEveryScreen) {
+    Tour t = runTour({});
+    ASSERT_EQ(t.exitCode, 0) << t.output;
+    ASSERT_FALSE(t.pictures.empty()) << t.output;
+    std::set<std::string> announced;
+    for (const auto& file : t.pictures) {
+        SCOPED_TRACE(file);
+        announced.insert(fs::path(file).filename().string());
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_GT(fs::file_size(file), 1000u);
+        Picture p = loadPicture(file);
+        EXPECT_EQ(p.width(), 960);
+        EXPECT_EQ(p.height(), 640);
+    }
+    // Nothing else in the folder: every file is one the program stands behind.
+    std::set<std::string> onDisk;
+    for (const auto& e : fs::directory_iterator(t.dir))
+        onDisk.insert(e.path().filename().string());
+    EXPECT_EQ(onDisk, announced);
+    // The start of the game always exists: the check, its connection-error dialog, the stage selection.
+    ASSERT_GE(t.pictures.size(), 3u) << t.output;
+    EXPECT_EQ(nameOf(t.pictures[0]), "01-configuration-check");
+    EXPECT_EQ(nameOf(t.pictures[1]), "02-connection-error");
+    EXPECT_EQ(nameOf(t.pictures[2]), "03-stage-selection");
+    // Consecutive pictures differ: the tour drops a stop whose screen does not exist.
+    for (size_t i = 1; i < t.pictures.size(); ++i) {
+        Picture a = loadPicture(t.pictures[i - 1]);
+        Picture b = loadPicture(t.pictures[i]);
+        int differing = 0;
+        for (int y = 0; y < 640; y += 8)
+            for (int x = 0; x < 960; x += 8)
+                differing += colourDistance(a.at(x, y), b.at(x, y)) > 24 ? 1 : 0;
+        EXPECT_GT(differing, 10) << t.pictures[i - 1] << " and " << t.pictures[i];
+    }
+
+    expectConfigurationCheck(loadPicture(t.pictures[0]), contentFor(960, 640));
+}
+
+TEST(ScreenshotTour, TheConnectionErrorDialogSitsWhereTheLayoutPutsIt) {
+    if (!packBuilt())
+        GTEST_SKIP() << "this configuration builds no asset pack (BINGO_ASSETS=OFF): placeholders only";
+    Tour t = runTour({});
+    ASSERT_EQ(t.exitCode, 0) << t.output;
+    ASSERT_GE(t.pictures.size(), 2u) << t.output;
+    ASSERT_EQ(nameOf(t.pictures[1]), "02-connection-error");
+    // The connection-error dialog: a 720 x 500 box centred on the screen, its two white lines of text
+    // at (480, 350) and (480, 310), the try-again button at (480, 140) standing out from the box.
+    Picture dialog = loadPicture(t.pictures[1]);
+    const Content c = contentFor(960, 640);
+    const Rgb inside = dialog.mean(c.px(150), c.py(560), c.px(250), c.py(480));
+    const Rgb outside = dialog.mean(c.px(20), c.py(560), c.px(100), c.py(480));
+    EXPECT_GT(colourDistance(inside, outside), 40) << "no box edge between x 100 and 150";
+    EXPECT_GT(dialog.share(c.px(200), c.py(365), c.px(760), c.py(295), nearWhite), 0.05);
+    EXPECT_LT(dialog.share(c.px(200), c.py(265), c.px(760), c.py(200), nearWhite), 0.01);
+    const Rgb button = dialog.mean(c.px(400), c.py(160), c.px(560), c.py(120));
+    const Rgb boxBelowText = dialog.mean(c.px(400), c.py(250), c.px(560), c.py(210));
+    EXPECT_GT(colourDistance(button, boxBelowText), 40);
+}
+
+TEST(ScreenshotTour, KeepsTheDesignSpaceAndLetterboxesOtherShapes) {
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{1200, 640}, {960, 800}, {480, 320}, {1440, 960}};
+    for (const auto& k : cases) {
+        const std::string size = std::to_string(k.width) + "x" + std::to_string(k.height);
+        SCOPED_TRACE(size);
+        Tour t = runTour({"--size", size});
+        ASSERT_EQ(t.exitCode, 0) << t.output;
+        ASSERT_FALSE(t.pictures.empty()) << t.output;
+        ASSERT_EQ(nameOf(t.pictures[0]), "01-configuration-check");
+        Picture p = loadPicture(t.pictures[0]);
+        ASSERT_EQ(p.width(), k.width);
+        ASSERT_EQ(p.height(), k.height);
+        const Content c = contentFor(k.width, k.height);
+        expectLetterbox(p, c);
+        expectConfigurationCheck(p, c);
+    }
+}
