@@ -1,0 +1,154 @@
+// The bingo program in a real window on a virtual X display (Xvfb): it opens its window, a synthetic
+// click (xdotool, through the X server like a mouse) reaches the game, and Escape on the start screen
+// ends it cleanly.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "ConfigServer.h"
+#include "support/ChildProcess.h"
+
+using namespace desktoptest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Polls `done` until it holds or `seconds` pass; no fixed sleeps longer than a poll step.
+template <typename Done>
+bool waitUntil(double seconds, Done done) {
+    const auto until =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (!done()) {
+        if (Clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// An Xvfb server on a display number it picks itself (-displayfd), stopped with the object.
+class VirtualDisplay {
+public:
+    bool start(const std::string& xvfb, std::string& error) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            error = "no pipe";
+            return false;
+        }
+        const bool started = m_server.start(
+            xvfb, {"-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+            "", {}, fds[1]);
+        close(fds[1]);
+        if (!started) {
+            close(fds[0]);
+            error = "cannot start " + xvfb;
+            return false;
+        }
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        const auto until = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < until && number.find('\n') == std::string::npos) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 200) > 0) {
+                char buffer[32];
+                ssize_t n = read(fds[0], buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                number.append(buffer, static_cast<size_t>(n));
+            }
+            if (!m_server.running())
+                break;
+        }
+        close(fds[0]);
+        while (!number.empty() && (number.back() == '\n' || number.back() == '\r'))
+            number.pop_back();
+        if (number.empty()) {
+            error = "Xvfb did not report a display";
+            return false;
+        }
+        m_display = ":" + number;
+        return true;
+    }
+
+    const std::string& display() const { return m_display; }
+
+private:
+    ChildProcess m_server;
+    std::string m_display;
+};
+
+}  // namespace
+
+TEST(DesktopWindow, OpensAnswersAClickAndExitsOnEscape) {
+    const std::string xvfb = findOnPath("Xvfb");
+    const std::string xdotool = findOnPath("xdotool");
+    if (xvfb.empty() || xdotool.empty())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps installs xvfb and xdotool)";
+
+    VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.start(xvfb, error)) << error;
+    const std::map<std::string, std::string> x11 = {{"DISPLAY", display.display()}};
+    auto xdo = [&](const std::vector<std::string>& args, std::string& out) {
+        return runProgram(xdotool, args, 30.0, out, x11);
+    };
+
+    // A configuration server that fails every request keeps the game on its start screen with the
+    // connection-error dialog, whose "try again" button sends the request once more.
+    configserver::ConfigServer server;
+    server.setStatus(503);
+    ASSERT_TRUE(server.start(0));
+
+    ScopedTempDir work("bingo-window");
+    const std::string log = work.path() + "/bingo.log";
+    ChildProcess bingo;
+    ASSERT_TRUE(bingo.start(
+        BINGO_PROGRAM,
+        {"--data-dir", work.path() + "/data", "--config-url", server.hostUrl(), "--quit-after",
+         "280"},  // a safety net only: the test ends it long before
+        log, {{"DISPLAY", display.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}}));
+
+    // The window appears under its title.
+    std::string window;
+    ASSERT_TRUE(waitUntil(120.0, [&] {
+        std::string out;
+        if (xdo({"search", "--name", "^Bingo$"}, out) == 0 && !out.empty())
+            window = out.substr(0, out.find('\n'));
+        return !window.empty() || !bingo.running();
+    }));
+    ASSERT_FALSE(window.empty()) << "no window titled Bingo\n" << readText(log);
+
+    // The first request fails and the dialog comes up.
+    ASSERT_TRUE(waitUntil(120.0, [&] {
+        return readText(log).find("configuration check failed") != std::string::npos || !bingo.running();
+    })) << readText(log);
+    ASSERT_TRUE(bingo.running()) << readText(log);
+    ASSERT_EQ(server.requestCount(), 1);
+
+    // Click "try again" (design (480, 140): window pixel (480, 500)) until the game sends the request
+    // again; the dialog is still growing into place for a moment after it appears.
+    bool answered = false;
+    for (int attempt = 0; attempt < 20 && !answered && bingo.running(); ++attempt) {
+        std::string out;
+        xdo({"mousemove", "--window", window, "480", "500", "click", "1"}, out);
+        answered = waitUntil(3.0, [&] { return server.requestCount() >= 2; });
+    }
+    ASSERT_TRUE(answered) << "the click on try again sent no request\n" << readText(log);
+    EXPECT_NE(readText(log).find("desktop: click at 480,500"), std::string::npos) << readText(log);
+
+    // Escape is the back key: on the start screen it ends the game.
+    std::optional<int> code;
+    for (int attempt = 0; attempt < 6 && !code; ++attempt) {
+        std::string out;
+        xdo({"mousemove", "--window", window, "480", "320", "key", "Escape"}, out);
+        code = bingo.waitFor(10.0);
+    }
+    ASSERT_TRUE(code.has_value()) << "still running after Escape\n" << readText(log);
+    EXPECT_EQ(*code, 0) << readText(log);
+    EXPECT_NE(readText(log).find("bingo: ending after"), std::string::npos) << readText(log);
+}
