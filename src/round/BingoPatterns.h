@@ -57,6 +57,51 @@ inline constexpr std::array<BingoPattern, kCount> kAll{{
     {13, kColumnO, maskOf(kColumnO)},
 }};
 
+// Set bits of a cell or pattern bit set (the build targets have no population-count instruction,
+// and the library call costs more than this).
+constexpr int countBits(unsigned bits) {
+    bits = bits - ((bits >> 1) & 0x55555555u);
+    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+    return static_cast<int>((((bits + (bits >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
+// The patterns' cell masks alone, by id - 1.
+inline constexpr std::array<unsigned, kCount> kMasks = [] {
+    std::array<unsigned, kCount> masks{};
+    for (std::size_t i = 0; i < kCount; ++i)
+        masks[i] = kAll[i].mask;
+    return masks;
+}();
+
+// The patterns complete on a card with these daubed cells, as a bit set (bit id - 1).
+constexpr unsigned completeBits(unsigned matchedMask) {
+    unsigned complete = 0;
+    for (std::size_t i = 0; i < kCount; ++i)
+        complete |= static_cast<unsigned>((matchedMask & kMasks[i]) == kMasks[i]) << i;
+    return complete;
+}
+
+// For each cell, the patterns running through it as a bit set (bit id - 1).
+inline constexpr std::array<unsigned, kCellsPerCard> kPatternsThroughCell = [] {
+    std::array<unsigned, kCellsPerCard> through{};
+    for (std::size_t i = 0; i < kCount; ++i)
+        for (int cell : kAll[i].cells)
+            through[static_cast<std::size_t>(cell)] |= 1u << i;
+    return through;
+}();
+
+// `complete` (as completeBits gave it for `matchedMask`) with `cell` daubed as well.
+constexpr unsigned completeBitsWith(unsigned complete, unsigned matchedMask, int cell) {
+    unsigned mask = matchedMask | 1u << cell;
+    for (unsigned through = kPatternsThroughCell[static_cast<std::size_t>(cell)]; through != 0;
+         through &= through - 1) {
+        int i = __builtin_ctz(through);
+        if ((mask & kMasks[static_cast<std::size_t>(i)]) == kMasks[static_cast<std::size_t>(i)])
+            complete |= 1u << i;
+    }
+    return complete;
+}
+
 // The pattern with this id (1 to 13).
 inline const BingoPattern& byId(int id) {
     return kAll[static_cast<std::size_t>(id - kFirstId)];

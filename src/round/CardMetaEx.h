@@ -41,6 +41,13 @@ public:
         return claimed;
     }
     static constexpr int size() { return bingo_patterns::kCount; }
+    // The claimed patterns as a bit set (bit id - 1).
+    unsigned bits() const {
+        unsigned claimed = 0;
+        for (std::size_t i = 0; i < m_flags.size(); ++i)
+            claimed |= static_cast<unsigned>(m_flags[i]) << i;
+        return claimed;
+    }
 
 private:
     static std::size_t index(int patternId) {

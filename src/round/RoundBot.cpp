@@ -52,10 +52,7 @@ private:
 };
 
 bool hasUncalledPattern(const CardMetaEx& card, unsigned mask) {
-    for (const BingoPattern& pattern : bingo_patterns::kAll)
-        if (!card.m_patterns[pattern.id] && CardMetaEx::isComplete(pattern, mask))
-            return true;
-    return false;
+    return (bingo_patterns::completeBits(mask) & ~card.m_patterns.bits()) != 0;
 }
 
 int undaubedCellOf(const CardMetaEx& card, int number) {
@@ -136,10 +133,7 @@ RoundBotReport RoundBot::play() {
             break;
 
         // A ball that came by itself this step is looked at in the next one.
-        bool leftToDaub = referee.currentBall() != ball;
-        for (const CardMetaEx& card : referee.cards())
-            if (!RoundReferee::isBlackout(card) && undaubedCellOf(card, referee.currentBall()) >= 0)
-                leftToDaub = true;
+        bool leftToDaub = referee.currentBall() != ball || referee._isContainUnmatched(referee.currentBall());
         if (!leftToDaub) {
             ++report.nextBallRequests;
             referee.onTapNextBall();
@@ -151,7 +145,7 @@ RoundBotReport RoundBot::play() {
 
     report.roundSeconds = clock.now() - startedAt;
     report.ballsDrawn = bar.ballsDrawn;
-    report.result = referee.result();
+    report.result = referee.takeResult();
     bool allBlackedOut = true;
     for (const CardMetaEx& card : referee.cards())
         allBlackedOut = allBlackedOut && RoundReferee::isBlackout(card);

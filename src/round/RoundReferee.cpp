@@ -1,6 +1,7 @@
 #include "round/RoundReferee.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "engine/services/Log.h"
@@ -178,43 +179,118 @@ void RoundReferee::drawNextBall() {
         m_buttons->onNextBall0(m_current_ball);
 }
 
+namespace {
+
+bool isBallNumber(int number) {
+    return number >= 1 && number < static_cast<int>(RoundReferee::kNumberSlots);
+}
+
+}  // namespace
+
+void RoundReferee::refreshCaches() const {
+    m_open_holders.fill(0);
+    for (std::size_t i = 0; i < m_cards.size(); ++i) {
+        const CardMetaEx& card = m_cards[i];
+        unsigned powered = 0;
+        for (std::size_t j = 0; j < card.m_cells.size(); ++j) {
+            const CellMetaEx& cell = card.m_cells[j];
+            if (!cell.m_cell_powerups.empty())
+                powered |= 1u << j;
+            if (!isBlackout(card) && !cell.isMatched() && isBallNumber(cell.m_number))
+                ++m_open_holders[static_cast<std::size_t>(cell.m_number)];
+        }
+        m_matched_masks[i] = card.matchedMask();
+        m_powered_masks[i] = powered;
+        m_complete_patterns[i] = bingo_patterns::completeBits(m_matched_masks[i]);
+        m_claimed_patterns[i] = card.m_patterns.bits();
+    }
+    m_caches_stale = false;
+}
+
+bool RoundReferee::cachesAgreeWithCards() const {
+    if (m_caches_stale)
+        return true;
+    auto matched = m_matched_masks;
+    auto powered = m_powered_masks;
+    auto complete = m_complete_patterns;
+    auto claimed = m_claimed_patterns;
+    auto holders = m_open_holders;
+    refreshCaches();
+    return matched == m_matched_masks && powered == m_powered_masks && complete == m_complete_patterns &&
+           claimed == m_claimed_patterns && holders == m_open_holders;
+}
+
 unsigned RoundReferee::matchedMaskOf(int card) const {
     if (card < 0 || card >= static_cast<int>(m_cards.size()))
         return 0;
-    if (m_masks_stale) {
-        for (std::size_t i = 0; i < m_cards.size(); ++i)
-            m_matched_masks[i] = m_cards[i].matchedMask();
-        m_masks_stale = false;
-    }
+    if (m_caches_stale)
+        refreshCaches();
     return m_matched_masks[static_cast<std::size_t>(card)];
 }
 
-unsigned RoundReferee::maskFor(const CardMetaEx& card) const {
-    bool own = card.m_index >= 0 && card.m_index < static_cast<int>(m_cards.size()) &&
-               &card == &m_cards[static_cast<std::size_t>(card.m_index)];
-    return own ? matchedMaskOf(card.m_index) : card.matchedMask();
+bool RoundReferee::isOwnCard(const CardMetaEx& card) const {
+    return card.m_index >= 0 && card.m_index < static_cast<int>(m_cards.size()) &&
+           &card == &m_cards[static_cast<std::size_t>(card.m_index)];
 }
 
-void RoundReferee::markMatched(int card, CellMetaEx& cell) {
-    cell.m_status = CELL_MATCHED;
-    if (!m_masks_stale && cell.m_cell_index >= 0 && cell.m_cell_index < bingo_patterns::kCellsPerCard)
-        m_matched_masks[static_cast<std::size_t>(card)] |= 1u << cell.m_cell_index;
+void RoundReferee::markMatched(int card, int cell) {
+    CardMetaEx& target = m_cards[static_cast<std::size_t>(card)];
+    CellMetaEx& daubed = target.m_cells[static_cast<std::size_t>(cell)];
+    bool wasMatched = daubed.isMatched();
+    daubed.m_status = CELL_MATCHED;
+    if (m_caches_stale)
+        return;
+    std::size_t slot = static_cast<std::size_t>(card);
+    m_complete_patterns[slot] =
+        bingo_patterns::completeBitsWith(m_complete_patterns[slot], m_matched_masks[slot], cell);
+    m_matched_masks[slot] |= 1u << cell;
+    if (!wasMatched && !isBlackout(target) && isBallNumber(daubed.m_number))
+        --m_open_holders[static_cast<std::size_t>(daubed.m_number)];
+}
+
+void RoundReferee::notePowerups(int card, int cell) {
+    if (m_caches_stale)
+        return;
+    unsigned& powered = m_powered_masks[static_cast<std::size_t>(card)];
+    if (m_cards[static_cast<std::size_t>(card)]
+            .m_cells[static_cast<std::size_t>(cell)]
+            .m_cell_powerups.empty())
+        powered &= ~(1u << cell);
     else
-        m_masks_stale = true;
+        powered |= 1u << cell;
+}
+
+void RoundReferee::noteBlackout(int card) {
+    if (m_caches_stale)
+        return;
+    for (const CellMetaEx& cell : m_cards[static_cast<std::size_t>(card)].m_cells)
+        if (!cell.isMatched() && isBallNumber(cell.m_number))
+            --m_open_holders[static_cast<std::size_t>(cell.m_number)];
 }
 
 bool RoundReferee::needBlockBingo(const CardMetaEx& card, int number) {
     // The card as it would be with `number` daubed; the real cells stay as they are.
-    unsigned mask = maskFor(card);
+    unsigned mask = 0;
+    unsigned claimed = 0;
+    unsigned complete = 0;
+    if (isOwnCard(card)) {
+        if (m_caches_stale)
+            refreshCaches();
+        std::size_t slot = static_cast<std::size_t>(card.m_index);
+        mask = m_matched_masks[slot];
+        claimed = m_claimed_patterns[slot];
+        complete = m_complete_patterns[slot];
+    } else {
+        mask = card.matchedMask();
+        claimed = card.m_patterns.bits();
+        complete = bingo_patterns::completeBits(mask);
+    }
     int cell = card.cellOfNumber(number);
-    if (cell >= 0)
-        mask |= 1u << cell;
+    if (cell >= 0 && (mask & (1u << cell)) == 0)
+        complete = bingo_patterns::completeBitsWith(complete, mask, cell);
 
-    int k = 0;
-    for (const BingoPattern& pattern : bingo_patterns::kAll)
-        if (card.m_patterns[pattern.id] || CardMetaEx::isComplete(pattern, mask))
-            ++k;
-    k = std::min(k, CardMetaEx::kMaxBingos);
+    // Patterns claimed earlier plus those complete with this ball, called yet or not.
+    int k = std::min(bingo_patterns::countBits(claimed | complete), CardMetaEx::kMaxBingos);
     if (k <= 1 || k == card.m_bingos)
         return false;
 
@@ -237,14 +313,11 @@ bool RoundReferee::needBlockBingo(const CardMetaEx& card, int number) {
 
 bool RoundReferee::_isContainUnmatched(int number) const {
     ROUND_LOG("_isContainUnmatched:%d", number);
-    for (const CardMetaEx& card : m_cards) {
-        if (isBlackout(card))
-            continue;
-        int cell = card.cellOfNumber(number);
-        if (cell >= 0 && !card.m_cells[static_cast<std::size_t>(cell)].isMatched()) {
-            ROUND_LOG("_isContainUnmatched: true");
-            return true;
-        }
+    if (m_caches_stale)
+        refreshCaches();
+    if (isBallNumber(number) && m_open_holders[static_cast<std::size_t>(number)] > 0) {
+        ROUND_LOG("_isContainUnmatched: true");
+        return true;
     }
     ROUND_LOG("_isContainUnmatched: false");
     return false;
@@ -272,7 +345,7 @@ void RoundReferee::onTapCell(int card, int cell, CardTableView* table) {
         return;
 
     if (cell == kCentreCell) {
-        markMatched(card, tapped);
+        markMatched(card, cell);
         return;
     }
 
@@ -303,7 +376,7 @@ void RoundReferee::_updateCell2Matched(int card, int cell) {
 
     CardMetaEx& target = m_cards[static_cast<std::size_t>(card)];
     CellMetaEx& daubed = target.m_cells[static_cast<std::size_t>(cell)];
-    markMatched(card, daubed);
+    markMatched(card, cell);
 
     if (!daubed.m_cell_powerups.empty()) {
         PowerupEx first = daubed.m_cell_powerups.front();
@@ -348,6 +421,8 @@ void RoundReferee::onTapBingoBtn(int card, CardTableView* table) {
             fresh.push_back(pattern);
         }
     }
+    if (!m_caches_stale)
+        m_claimed_patterns[static_cast<std::size_t>(card)] = called.m_patterns.bits();
     int claimed = called.m_patterns.countClaimed();
 
     CardTableView* view = tableOf(card, table);
@@ -356,7 +431,10 @@ void RoundReferee::onTapBingoBtn(int card, CardTableView* table) {
             view->onBingError(card);
         return;
     }
+    bool wasBlackout = isBlackout(called);
     called.m_bingos = std::min(claimed, CardMetaEx::kMaxBingos);
+    if (!wasBlackout && isBlackout(called))
+        noteBlackout(card);
     if (view)
         view->onBingo(card, fresh.span(), called.m_bingos);
     m_host.eventLog(kBingoCountEvents[called.m_bingos - 1]);
@@ -500,6 +578,7 @@ void RoundReferee::checkAndPlaceBonusPoolPowerup() {
     CellMetaEx& diamondCell =
         m_cards[static_cast<std::size_t>(chosen.card)].m_cells[static_cast<std::size_t>(chosen.cell)];
     diamondCell.m_cell_powerups.push_back(PowerupEx(POWERUP_DIAMOND));
+    notePowerups(chosen.card, chosen.cell);
 
     // The pool's first diamond must come early, or a new player would rarely see one.
     if (m_data.getBonusPoolClaimedCount(m_stage_no) == 0) {
@@ -574,29 +653,42 @@ void RoundReferee::claimAndPlacePowerup() {
     PowerupEx powerup = m_charged.front();
     m_data.subPowerup(powerup);  // used up now, even if no cell can take it
 
-    FixedList<CellRef, kMaxCards * bingo_patterns::kCellsPerCard> candidates;
-    for (const CardMetaEx& card : m_cards) {
-        if (isBlackout(card))
+    // The candidates, in card and cell order, as one bit set per card: cells without powerups and
+    // not daubed, on cards still in play. The n-th candidate of the list is the n-th set bit.
+    if (m_caches_stale)
+        refreshCaches();
+    constexpr unsigned kAllCells = (1u << bingo_patterns::kCellsPerCard) - 1;
+    std::array<unsigned, kMaxCards> candidates{};
+    int candidateCount = 0;
+    for (std::size_t i = 0; i < m_cards.size(); ++i) {
+        if (isBlackout(m_cards[i]))
             continue;
-        for (const CellMetaEx& cell : card.m_cells)
-            if (cell.m_cell_powerups.empty() && !cell.isMatched())
-                candidates.push_back(
-                    {static_cast<uint8_t>(card.m_index), static_cast<uint8_t>(cell.m_cell_index)});
+        candidates[i] = ~(m_matched_masks[i] | m_powered_masks[i]) & kAllCells;
+        candidateCount += bingo_patterns::countBits(candidates[i]);
     }
 
     int toPlace = cellsPlacedBy(powerup.type);
-    for (int placed = 0; placed < toPlace && !candidates.empty(); ++placed) {
-        std::size_t at =
-            static_cast<std::size_t>(round_random::indexBelow(static_cast<int>(candidates.size())));
-        CellRef target = candidates[at];
-        candidates.erase(at);
-        m_cards[static_cast<std::size_t>(target.card)]
-            .m_cells[static_cast<std::size_t>(target.cell)]
-            .m_cell_powerups.push_back(powerup);
+    for (int placed = 0; placed < toPlace && candidateCount > 0; ++placed) {
+        int at = round_random::indexBelow(candidateCount);
+        std::size_t card = 0;
+        while (bingo_patterns::countBits(candidates[card]) <= at) {
+            at -= bingo_patterns::countBits(candidates[card]);
+            ++card;
+        }
+        unsigned bits = candidates[card];
+        for (int skipped = 0; skipped < at; ++skipped)
+            bits &= bits - 1;
+        int cell = std::countr_zero(bits);
+        candidates[card] &= ~(1u << cell);
+        --candidateCount;
+
+        int cardIndex = static_cast<int>(card);
+        m_cards[card].m_cells[static_cast<std::size_t>(cell)].m_cell_powerups.push_back(powerup);
+        notePowerups(cardIndex, cell);
         if (isFreePowerup(powerup.type))
-            _updateCell2Matched(target.card, target.cell);
+            _updateCell2Matched(cardIndex, cell);
         if (m_buttons)
-            m_buttons->placeCellPowerup(target.card, target.cell, powerup);
+            m_buttons->placeCellPowerup(cardIndex, cell, powerup);
     }
 }
 
@@ -628,8 +720,10 @@ void RoundReferee::resetInstantWinPowerupInLine(std::span<const int> pattern, in
             continue;
         CellMetaEx& lineCell = target.m_cells[static_cast<std::size_t>(cell)];
         if (!lineCell.m_cell_powerups.empty() && !lineCell.isMatched() &&
-            lineCell.m_cell_powerups.front().type == POWERUP_INSTANT_WIN)
+            lineCell.m_cell_powerups.front().type == POWERUP_INSTANT_WIN) {
             lineCell.m_cell_powerups.clear();
+            notePowerups(card, cell);
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
+#include <utility>
 
 #include "round/BallOrder.h"
 #include "round/CardMetaEx.h"
@@ -30,6 +32,8 @@ public:
     static constexpr int kChargeSteps = 3;
     static constexpr float kTimerPowerupSeconds = 10.0f;
     static constexpr float kBoughtSeconds = 5.0f;
+    // Ball numbers 1..75 index the per-number tables directly.
+    static constexpr std::size_t kNumberSlots = 76;
 
     // Builds the round (ball order, cards, collection item, bonus-pool diamond) with draws from the
     // process-wide generator. `blockPercent` is the remote configuration's "block_percent".
@@ -106,13 +110,18 @@ public:
     bool isOver() const { return m_game_over_posted; }
     bool isScored() const { return m_scored; }
     const ResultMetaEx& result() const { return m_result; }
+    // Hands the scored result over without copying its lists; result() is empty afterwards.
+    ResultMetaEx takeResult() { return std::exchange(m_result, ResultMetaEx()); }
 
     // The daubed cells of a round's card as a bit set (bit i = cell i).
     unsigned matchedMaskOf(int card) const;
+    // Whether what the rules keep up to date along the way (daubed cells, powerup cells, patterns,
+    // open cells per number) still agrees with the cards themselves. For checks.
+    bool cachesAgreeWithCards() const;
 
     // Test set-up: change a card or the ball order after construction (before play resumes).
     CardMetaEx& cardForSetup(int card) {
-        m_masks_stale = true;
+        m_caches_stale = true;
         return m_cards[static_cast<std::size_t>(card)];
     }
     void setBallsForSetup(std::span<const int> balls) { m_balls.assign(balls); }
@@ -128,9 +137,13 @@ private:
     CardTableView* tableOf(int card, CardTableView* given) const;
     void showCharging();
     bool allBlackedOut() const;
-    void markMatched(int card, CellMetaEx& cell);
-    // The mask of `card` when it is the round's own card, else computed from the cells.
-    unsigned maskFor(const CardMetaEx& card) const;
+    void markMatched(int card, int cell);
+    // After a cell's powerups changed.
+    void notePowerups(int card, int cell);
+    // A card has just blacked out: its open cells no longer hold anything back.
+    void noteBlackout(int card);
+    void refreshCaches() const;
+    bool isOwnCard(const CardMetaEx& card) const;
 
     RoundPlayerData& m_data;
     RoundHost& m_host;
@@ -152,9 +165,17 @@ private:
     bool m_withhold_enabled = false;
     bool m_input_enabled = true;
 
-    // Each card's daubed cells, kept with every daub: the rules ask for them on every ball.
+    // What the rules ask for on every ball and every tap, kept up to date with every daub,
+    // placement and blackout (rebuilt after a set-up change): each card's daubed cells and cells
+    // carrying powerups as bit sets, and how many undaubed cells of cards still in play hold each
+    // number (index = number).
     mutable std::array<unsigned, kMaxCards> m_matched_masks{};
-    mutable bool m_masks_stale = true;
+    mutable std::array<unsigned, kMaxCards> m_powered_masks{};
+    // Each card's complete and claimed patterns (bit id - 1).
+    mutable std::array<unsigned, kMaxCards> m_complete_patterns{};
+    mutable std::array<unsigned, kMaxCards> m_claimed_patterns{};
+    mutable std::array<uint8_t, kNumberSlots> m_open_holders{};
+    mutable bool m_caches_stale = true;
 
     bool m_game_over_posted = false;
     bool m_game_over_due = false;

@@ -7,6 +7,16 @@ namespace round_result {
 ResultMetaEx calcRoundResult(std::span<const CardMetaEx> cards, const RoundStage& stage,
                              RoundPlayerData& data, bool diagnostics) {
     ResultMetaEx result;
+    // One block for each list, sized before the draws.
+    std::size_t chests = 0;
+    std::size_t items = 0;
+    for (const CardMetaEx& card : cards) {
+        for (const PowerupEx& powerup : card.m_claimed_powerups)
+            chests += powerup.type == POWERUP_CHEST ? 1 : 0;
+        items += card.m_bingos >= 2 && !card.m_card_items.empty() ? 1 : 0;
+    }
+    result.m_chest_rewards.reserve(chests);
+    result.m_collection_items.reserve(items);
     int64_t bingoTotal = 0;
     for (const CardMetaEx& card : cards) {
         int xpWon = card.m_xp_won;

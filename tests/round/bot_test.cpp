@@ -69,3 +69,43 @@ TEST(RoundBot, WithPowerupsItUsesThemAndWithoutItNeverTries) {
 }
 
 }  // namespace
+
+namespace {
+
+void stockThree(MemoryRoundPlayerData& data) {
+    stockEveryKind(data, 3);
+}
+
+// The referee keeps daubed cells, powerup cells, patterns and open cells per number up to date as
+// it goes rather than recounting them; through whole rounds with every kind of powerup, instant
+// wins, withholding and blackouts, they must agree with the cards at every step.
+TEST(RoundBookkeeping, AgreesWithTheCardsThroughWholeRounds) {
+    int powerupsUsed = 0;
+    int blackouts = 0;
+    for (long seed = 1; seed <= 15; ++seed) {
+        RoundRig rig({.seed = seed, .cards = 6, .blockPercent = 321, .diamond = true}, stockThree);
+        rig.start();
+        for (int step = 0; step < 600 && !rig.referee->isOver(); ++step) {
+            if (rig.bar->powerupButtonEnabled()) {
+                rig.referee->onTapPowerup();
+                ++powerupsUsed;
+            }
+            ASSERT_TRUE(rig.referee->cachesAgreeWithCards()) << seed << " step " << step;
+            rig.daubCurrent();
+            ASSERT_TRUE(rig.referee->cachesAgreeWithCards()) << seed << " step " << step;
+            for (int card = 0; card < 6 && !rig.referee->isOver(); ++card)
+                if (rig.card(card).m_bingos < 4 && step % 3 != 1)
+                    rig.referee->onTapBingoBtn(card, nullptr);
+            ASSERT_TRUE(rig.referee->cachesAgreeWithCards()) << seed << " step " << step;
+            if (!rig.referee->isOver() && !rig.referee->_isContainUnmatched(rig.referee->currentBall()))
+                rig.referee->onTapNextBall();
+            ASSERT_TRUE(rig.referee->cachesAgreeWithCards()) << seed << " step " << step;
+        }
+        for (int card = 0; card < 6; ++card)
+            blackouts += rig.card(card).m_bingos == 4 ? 1 : 0;
+    }
+    EXPECT_GT(powerupsUsed, 30);
+    EXPECT_GT(blackouts, 10);
+}
+
+}  // namespace
