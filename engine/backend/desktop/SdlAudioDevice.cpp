@@ -28,9 +28,13 @@ SdlAudioDevice::SdlAudioDevice() {
         // No sound card (a server, CI, a container): the dummy driver keeps timing and ids the same.
         if (started)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        // Override, because a driver named in the SDL_AUDIODRIVER environment variable beats a plain hint
+        // and would be tried again.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (!started || !openAudio()) {
+        const bool opened = started && openAudio();
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // the override was for this attempt only
+        if (!opened) {
             log("audio: no audio device (%s); sounds are off", SDL_GetError());
             if (started)
                 SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -5,18 +5,29 @@
 #include <cmath>
 #include <mutex>
 
+#include "engine/backend/desktop/SoftwareBlend.h"
 #include "engine/services/Log.h"
 #include "engine/services/Texture2D.h"
 
 namespace engine {
 
-// What a Texture2D's backend slot holds: the SDL texture and which renderer made it. A renderer that
-// goes away destroys its textures and clears `texture`, so a Texture2D outliving it frees nothing twice.
+// What a Texture2D's backend slot holds: the SDL textures and which renderer made them. A renderer that
+// goes away destroys its textures and clears them, so a Texture2D outliving it frees nothing twice.
 struct SdlRenderer::Handle {
     SDL_Texture* texture = nullptr;
+    SDL_Texture* premultiplied = nullptr;  // made on first use by a custom blend mode
     uint64_t owner = 0;
     SdlRenderer* renderer = nullptr;
     bool orphaned = false;  // its Texture2D is gone; the renderer frees the handle
+
+    void destroyTextures() {
+        if (texture)
+            SDL_DestroyTexture(texture);
+        if (premultiplied)
+            SDL_DestroyTexture(premultiplied);
+        texture = nullptr;
+        premultiplied = nullptr;
+    }
 };
 
 namespace {
@@ -43,52 +54,145 @@ SDL_BlendFactor sdlFactor(BlendFactor f) {
     return SDL_BLENDFACTOR_ONE;
 }
 
-std::string blendName(BlendFunc b) {
-    return std::to_string(static_cast<int>(b.src)) + "/" + std::to_string(static_cast<int>(b.dst));
+bool weighsSourceOnce(BlendFactor f) {
+    return f == BlendFactor::One || f == BlendFactor::SrcAlpha;
+}
+
+int factorIndex(BlendFactor f) {
+    return std::clamp(static_cast<int>(f), 0, 6);
 }
 
 void releaseHandle(void* raw);
 
-}  // namespace
-
-SDL_BlendMode SdlRenderer::composeBlendMode(BlendFunc blend) {
-    if (blend == BlendFunc::normal())
-        return SDL_BLENDMODE_BLEND;
-    // Alpha keeps the destination's coverage growing as with normal blending.
-    return SDL_ComposeCustomBlendMode(sdlFactor(blend.src), sdlFactor(blend.dst), SDL_BLENDOPERATION_ADD,
-                                      SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                      SDL_BLENDOPERATION_ADD);
+bool nearlyEqual(float a, float b) {
+    return std::fabs(a - b) < 1e-3f;
 }
 
-SDL_BlendMode SdlRenderer::nearestBuiltInMode(BlendFunc blend) {
-    if (blend.dst == BlendFactor::One)
-        return SDL_BLENDMODE_ADD;  // additive and brightening both add light
-    if (blend.src == BlendFactor::DstColor && blend.dst == BlendFactor::Zero)
-        return SDL_BLENDMODE_MOD;
-    if (blend.src == BlendFactor::Zero && blend.dst == BlendFactor::One)
-        return SDL_BLENDMODE_NONE;
-    return SDL_BLENDMODE_BLEND;
+// Widens a texture range narrower than one texel to the texel under its middle. SDL's software renderer
+// copies an upright quad by whole source texels and draws nothing (or a plain colour) for a range that
+// rounds to none; nearest sampling shows that one texel anyway.
+void snapToWholeTexel(SDL_Vertex v[4], float SDL_FPoint::*axis, int texels) {
+    float low = v[0].tex_coord.*axis, high = low;
+    for (int i = 1; i < 4; ++i) {
+        low = std::min(low, v[i].tex_coord.*axis);
+        high = std::max(high, v[i].tex_coord.*axis);
+    }
+    const float n = static_cast<float>(texels);
+    if ((high - low) * n >= 1)
+        return;
+    const float texel = std::clamp(std::floor((low + high) / 2 * n), 0.0f, n - 1);
+    for (int i = 0; i < 4; ++i) {
+        const bool atLow = v[i].tex_coord.*axis - low <= high - v[i].tex_coord.*axis;
+        v[i].tex_coord.*axis = (atLow ? texel : texel + 1) / n;
+    }
+}
+
+// Cuts an upright quad (axis-aligned in any of its orientations) to `clip`, moving its texture
+// coordinates along, so that SDL never clips it: SDL's software renderer clips a stretched copy by whole
+// source texels, which drops a small texture stretched wide (a one-pixel bar in a scissored strip). On
+// the software renderer (texture size given) ranges under one texel are widened as well. Slanted quads
+// are left to SDL's clip rectangle. False when the quad lies wholly outside.
+bool clipUprightQuad(SDL_Vertex v[4], const SDL_Rect& clip, int textureWidth, int textureHeight) {
+    float minX = v[0].position.x, maxX = minX, minY = v[0].position.y, maxY = minY;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, v[i].position.x);
+        maxX = std::max(maxX, v[i].position.x);
+        minY = std::min(minY, v[i].position.y);
+        maxY = std::max(maxY, v[i].position.y);
+    }
+    const float cx0 = static_cast<float>(clip.x), cy0 = static_cast<float>(clip.y);
+    const float cx1 = cx0 + static_cast<float>(clip.w), cy1 = cy0 + static_cast<float>(clip.h);
+    if (maxX <= cx0 || minX >= cx1 || maxY <= cy0 || minY >= cy1)
+        return false;
+    const SDL_FPoint p0 = v[0].position, p1 = v[1].position, p2 = v[2].position, p3 = v[3].position;
+    const bool sideways = nearlyEqual(p0.y, p1.y) && nearlyEqual(p2.y, p3.y) && nearlyEqual(p1.x, p2.x) &&
+                          nearlyEqual(p3.x, p0.x);
+    const bool upwards = nearlyEqual(p0.x, p1.x) && nearlyEqual(p2.x, p3.x) && nearlyEqual(p1.y, p2.y) &&
+                         nearlyEqual(p3.y, p0.y);
+    if (!sideways && !upwards)
+        return true;
+    const bool inside = minX >= cx0 && maxX <= cx1 && minY >= cy0 && maxY <= cy1;
+    if (!inside) {
+        const float e1x = p1.x - p0.x, e1y = p1.y - p0.y, e2x = p3.x - p0.x, e2y = p3.y - p0.y;
+        const float det = e1x * e2y - e1y * e2x;
+        if (std::fabs(det) < 1e-6f)
+            return false;
+        const SDL_FPoint t0 = v[0].tex_coord, t1 = v[1].tex_coord, t3 = v[3].tex_coord;
+        for (int i = 0; i < 4; ++i) {
+            // Clamping each corner onto the clip box keeps the rectangle's orientation.
+            const float x = std::clamp(v[i].position.x, cx0, cx1);
+            const float y = std::clamp(v[i].position.y, cy0, cy1);
+            const float rx = x - p0.x, ry = y - p0.y;
+            const float s = (rx * e2y - ry * e2x) / det;
+            const float t = (e1x * ry - e1y * rx) / det;
+            v[i].position = SDL_FPoint{x, y};
+            v[i].tex_coord = SDL_FPoint{t0.x + (t1.x - t0.x) * s + (t3.x - t0.x) * t,
+                                        t0.y + (t1.y - t0.y) * s + (t3.y - t0.y) * t};
+        }
+    }
+    if (textureWidth > 0 && textureHeight > 0) {
+        snapToWholeTexel(v, &SDL_FPoint::x, textureWidth);
+        snapToWholeTexel(v, &SDL_FPoint::y, textureHeight);
+    }
+    return true;
+}
+
+}  // namespace
+
+SdlRenderer::BlendPlan SdlRenderer::preferredPlan(BlendFunc blend) {
+    if (weighsSourceOnce(blend.src) && blend.dst == BlendFactor::OneMinusSrcAlpha)
+        return {BlendPath::BuiltIn, SDL_BLENDMODE_BLEND};  // P + D(1 - a)
+    if (weighsSourceOnce(blend.src) && blend.dst == BlendFactor::One)
+        return {BlendPath::BuiltIn, SDL_BLENDMODE_ADD};  // P + D
+    // The premultiplied copy carries the source's alpha, so a source factor of SrcAlpha becomes One.
+    const SDL_BlendFactor source =
+        blend.src == BlendFactor::SrcAlpha ? SDL_BLENDFACTOR_ONE : sdlFactor(blend.src);
+    // Alpha grows as with normal blending, so the frame stays opaque.
+    return {BlendPath::Custom, SDL_ComposeCustomBlendMode(
+                                   source, sdlFactor(blend.dst), SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                   SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD)};
+}
+
+SdlRenderer::BlendPlan SdlRenderer::planFor(BlendFunc blend, SDL_Texture* probe) {
+    const int s = factorIndex(blend.src), d = factorIndex(blend.dst);
+    if (m_planned[s][d])
+        return m_plans[s][d];
+    BlendPlan plan = preferredPlan(blend);
+    if (plan.path == BlendPath::Custom) {
+        // Ask once whether this renderer does the custom mode.
+        const int result = probe ? SDL_SetTextureBlendMode(probe, plan.mode)
+                                 : SDL_SetRenderDrawBlendMode(m_renderer, plan.mode);
+        if (result != 0) {
+            plan = {BlendPath::Software, SDL_BLENDMODE_NONE};
+            log("renderer: blend %d/%d is not an SDL mode here; blending those quads by hand", s, d);
+        }
+    }
+    m_plans[s][d] = plan;
+    m_planned[s][d] = true;
+    return plan;
 }
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer), m_id(g_nextRendererId++) {
+    SDL_RendererInfo info{};
+    m_software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     static std::once_flag releaserSet;
     std::call_once(releaserSet, [] { Texture2D::setHandleReleaser(releaseHandle); });
 }
 
 SdlRenderer::~SdlRenderer() {
     for (Handle* h : m_handles) {
-        if (h->texture)
-            SDL_DestroyTexture(h->texture);
+        h->destroyTextures();
         if (h->orphaned) {
             delete h;
             continue;
         }
         // The Texture2D still points here and frees the handle when it goes.
-        h->texture = nullptr;
         h->renderer = nullptr;
     }
     for (SDL_Texture* t : m_frameTemporaries)
         SDL_DestroyTexture(t);
+    if (m_scratchTexture)
+        SDL_DestroyTexture(m_scratchTexture);
 }
 
 namespace {
@@ -97,9 +201,7 @@ void releaseHandle(void* raw) {
     auto* h = static_cast<SdlRenderer::Handle*>(raw);
     if (!h)
         return;
-    if (h->texture)
-        SDL_DestroyTexture(h->texture);
-    h->texture = nullptr;
+    h->destroyTextures();
     if (h->renderer) {
         h->orphaned = true;  // still listed by its renderer, which frees it at its next frame
     } else {
@@ -109,12 +211,7 @@ void releaseHandle(void* raw) {
 
 }  // namespace
 
-SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
-    if (!texture || !texture->data() || texture->pixelsWide() <= 0 || texture->pixelsHigh() <= 0)
-        return nullptr;
-    auto* handle = static_cast<Handle*>(texture->backendHandle());
-    if (handle && handle->owner == m_id && handle->texture)
-        return handle->texture;
+SDL_Texture* SdlRenderer::upload(const Texture2D* texture, bool premultiplied) {
     SDL_Texture* made = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                           texture->pixelsWide(), texture->pixelsHigh());
     if (!made) {
@@ -125,7 +222,31 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
         }
         return nullptr;
     }
-    SDL_UpdateTexture(made, nullptr, texture->data(), texture->pixelsWide() * 4);
+    const int pitch = texture->pixelsWide() * 4;
+    if (!premultiplied) {
+        SDL_UpdateTexture(made, nullptr, texture->data(), pitch);
+        return made;
+    }
+    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(texture->pixelsHigh());
+    std::vector<uint8_t> copy(texture->data(), texture->data() + bytes);
+    for (size_t i = 0; i < bytes; i += 4) {
+        const unsigned a = copy[i + 3];
+        for (size_t c = 0; c < 3; ++c)
+            copy[i + c] = static_cast<uint8_t>((copy[i + c] * a + 127) / 255);
+    }
+    SDL_UpdateTexture(made, nullptr, copy.data(), pitch);
+    return made;
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
+    if (!texture || !texture->data() || texture->pixelsWide() <= 0 || texture->pixelsHigh() <= 0)
+        return nullptr;
+    auto* handle = static_cast<Handle*>(texture->backendHandle());
+    if (handle && handle->owner == m_id && handle->texture)
+        return handle->texture;
+    SDL_Texture* made = upload(texture, false);
+    if (!made)
+        return nullptr;
     if (handle && handle->renderer && handle->renderer != this) {
         // Another live renderer owns the slot: draw from a copy for this frame only.
         m_frameTemporaries.push_back(made);
@@ -135,6 +256,8 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
         handle = new Handle;
         const_cast<Texture2D*>(texture)->setBackendHandle(handle);
     }
+    if (handle->owner != m_id)
+        handle->destroyTextures();  // made by a renderer that is gone (its objects already freed)
     handle->texture = made;
     handle->owner = m_id;
     handle->renderer = this;
@@ -142,24 +265,19 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture) {
     return made;
 }
 
-SDL_BlendMode SdlRenderer::blendModeFor(BlendFunc blend, SDL_Texture* texture) {
-    auto key = std::make_pair(static_cast<int>(blend.src), static_cast<int>(blend.dst));
-    auto it = m_blendChoice.find(key);
-    if (it != m_blendChoice.end())
-        return it->second;
-    SDL_BlendMode wanted = composeBlendMode(blend);
-    // Probe once whether this renderer can do the custom mode.
-    int result =
-        texture ? SDL_SetTextureBlendMode(texture, wanted) : SDL_SetRenderDrawBlendMode(m_renderer, wanted);
-    SDL_BlendMode chosen = wanted;
-    if (result != 0) {
-        chosen = nearestBuiltInMode(blend);
-        m_approximated.insert(blendName(blend));
-        log("renderer: blend %s not supported here, drawing it as the nearest built-in mode",
-            blendName(blend).c_str());
+SDL_Texture* SdlRenderer::premultipliedTextureFor(const Texture2D* texture) {
+    if (!textureFor(texture))
+        return nullptr;
+    auto* handle = static_cast<Handle*>(texture->backendHandle());
+    if (!handle || handle->renderer != this) {
+        SDL_Texture* made = upload(texture, true);
+        if (made)
+            m_frameTemporaries.push_back(made);
+        return made;
     }
-    m_blendChoice[key] = chosen;
-    return chosen;
+    if (!handle->premultiplied)
+        handle->premultiplied = upload(texture, true);
+    return handle->premultiplied;
 }
 
 SDL_FPoint SdlRenderer::toPixels(Vec2 p) const {
@@ -171,6 +289,7 @@ SDL_FPoint SdlRenderer::toPixels(Vec2 p) const {
 void SdlRenderer::beginFrame(const Viewport& viewport) {
     m_viewport = viewport;
     m_calls = 0;
+    m_softwareQuads = 0;
     for (SDL_Texture* t : m_frameTemporaries)
         SDL_DestroyTexture(t);
     m_frameTemporaries.clear();
@@ -189,29 +308,25 @@ void SdlRenderer::beginFrame(const Viewport& viewport) {
     SDL_RenderClear(m_renderer);
 }
 
-void SdlRenderer::applyScissor(const DrawList& frame, int index) {
+SDL_Rect SdlRenderer::clipRectFor(const DrawList& frame, int index) const {
     if (index < 0 || static_cast<size_t>(index) >= frame.scissors().size()) {
         // Without a scissor, still keep drawing inside the letterboxed design area.
         const Rect& vp = m_viewport.viewportPx;
-        SDL_Rect r{static_cast<int>(std::lround(vp.origin.x)), static_cast<int>(std::lround(vp.origin.y)),
-                   static_cast<int>(std::lround(vp.size.width)),
-                   static_cast<int>(std::lround(vp.size.height))};
-        SDL_RenderSetClipRect(m_renderer, &r);
-        return;
+        return SDL_Rect{
+            static_cast<int>(std::lround(vp.origin.x)), static_cast<int>(std::lround(vp.origin.y)),
+            static_cast<int>(std::lround(vp.size.width)), static_cast<int>(std::lround(vp.size.height))};
     }
     const Rect& s = frame.scissors()[static_cast<size_t>(index)];
     SDL_FPoint topLeft = toPixels({s.origin.x, s.origin.y + s.size.height});
     SDL_FPoint bottomRight = toPixels({s.origin.x + s.size.width, s.origin.y});
-    SDL_Rect r{static_cast<int>(std::lround(topLeft.x)), static_cast<int>(std::lround(topLeft.y)),
-               std::max(0, static_cast<int>(std::lround(bottomRight.x - topLeft.x))),
-               std::max(0, static_cast<int>(std::lround(bottomRight.y - topLeft.y)))};
-    SDL_RenderSetClipRect(m_renderer, &r);
+    return SDL_Rect{static_cast<int>(std::lround(topLeft.x)), static_cast<int>(std::lround(topLeft.y)),
+                    std::max(0, static_cast<int>(std::lround(bottomRight.x - topLeft.x))),
+                    std::max(0, static_cast<int>(std::lround(bottomRight.y - topLeft.y)))};
 }
 
-void SdlRenderer::flush(SDL_Texture* texture, BlendFunc blend) {
+void SdlRenderer::flush(SDL_Texture* texture, SDL_BlendMode mode) {
     if (m_indices.empty())
         return;
-    SDL_BlendMode mode = blendModeFor(blend, texture);
     if (texture)
         SDL_SetTextureBlendMode(texture, mode);
     else
@@ -223,49 +338,129 @@ void SdlRenderer::flush(SDL_Texture* texture, BlendFunc blend) {
     m_indices.clear();
 }
 
+void SdlRenderer::blendBySoftware(const DrawQuad& quad, const SDL_Rect& clip) {
+    Vec2 corners[4];
+    Vec2 texels[4];
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+        const SDL_FPoint p = toPixels(quad.vertices[i].position);
+        corners[i] = {p.x, p.y};
+        texels[i] = quad.vertices[i].texel;
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    int outputW = 0, outputH = 0;
+    SDL_GetRendererOutputSize(m_renderer, &outputW, &outputH);
+    const int x0 = std::max({static_cast<int>(std::floor(minX)), clip.x, 0});
+    const int y0 = std::max({static_cast<int>(std::floor(minY)), clip.y, 0});
+    const int x1 = std::min({static_cast<int>(std::ceil(maxX)), clip.x + clip.w, outputW});
+    const int y1 = std::min({static_cast<int>(std::ceil(maxY)), clip.y + clip.h, outputH});
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const SDL_Rect box{x0, y0, x1 - x0, y1 - y0};
+    if (box.w > m_scratchWidth || box.h > m_scratchHeight || !m_scratchTexture) {
+        if (m_scratchTexture)
+            SDL_DestroyTexture(m_scratchTexture);
+        m_scratchWidth = std::max(box.w, m_scratchWidth);
+        m_scratchHeight = std::max(box.h, m_scratchHeight);
+        m_scratchTexture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                             m_scratchWidth, m_scratchHeight);
+        if (!m_scratchTexture) {
+            m_scratchWidth = m_scratchHeight = 0;
+            return;
+        }
+        SDL_SetTextureBlendMode(m_scratchTexture, SDL_BLENDMODE_NONE);
+    }
+    m_scratch.resize(static_cast<size_t>(box.w) * static_cast<size_t>(box.h) * 4);
+    // Reading back also carries out every draw queued so far, so the quad lands on what is under it.
+    if (SDL_RenderReadPixels(m_renderer, &box, SDL_PIXELFORMAT_RGBA32, m_scratch.data(), box.w * 4) != 0)
+        return;
+    PixelBox pixels{m_scratch.data(), box.x, box.y, box.w, box.h};
+    if (blendQuadInto(pixels, corners, texels, quad.texture, quad.color, quad.blend) == 0)
+        return;
+    const SDL_Rect source{0, 0, box.w, box.h};
+    SDL_UpdateTexture(m_scratchTexture, &source, m_scratch.data(), box.w * 4);
+    SDL_RenderSetClipRect(m_renderer, &box);
+    SDL_RenderCopy(m_renderer, m_scratchTexture, &source, &box);
+    // The copy must land before the scratch texture is written again.
+    SDL_RenderFlush(m_renderer);
+    ++m_softwareQuads;
+}
+
 void SdlRenderer::submit(const DrawList& frame) {
+    // The current run: quads that go out in one SDL_RenderGeometry call.
     SDL_Texture* runTexture = nullptr;
-    BlendFunc runBlend = BlendFunc::normal();
-    int runScissor = -2;
+    SDL_BlendMode runMode = SDL_BLENDMODE_BLEND;
+    int runScissor = -2;  // no clip rectangle set yet
+    SDL_Rect runClip{};
     for (const DrawQuad& q : frame.quads()) {
         if (q.color.a == 0)
             continue;
         SDL_Texture* tex = textureFor(q.texture);
         if (q.texture && !tex)
             continue;  // nothing to draw it with; the texture logged once
-        int scissor = q.scissorIndex;
-        if (tex != runTexture || !(q.blend == runBlend) || scissor != runScissor) {
-            flush(runTexture, runBlend);
-            if (scissor != runScissor)
-                applyScissor(frame, scissor);
-            runTexture = tex;
-            runBlend = q.blend;
-            runScissor = scissor;
+        const BlendPlan plan = planFor(q.blend, tex);
+        const int scissor = q.scissorIndex;
+        const SDL_Rect clip = scissor == runScissor ? runClip : clipRectFor(frame, scissor);
+        if (plan.path == BlendPath::Software) {
+            flush(runTexture, runMode);
+            blendBySoftware(q, clip);
+            runScissor = -2;  // the hand-blended copy set its own clip rectangle
+            continue;
+        }
+        SDL_Color colour{q.color.r, q.color.g, q.color.b, q.color.a};
+        if (plan.path == BlendPath::Custom) {
+            if (q.texture) {
+                tex = premultipliedTextureFor(q.texture);
+                if (!tex)
+                    continue;
+            }
+            const unsigned a = colour.a;
+            colour.r = static_cast<uint8_t>((colour.r * a + 127) / 255);
+            colour.g = static_cast<uint8_t>((colour.g * a + 127) / 255);
+            colour.b = static_cast<uint8_t>((colour.b * a + 127) / 255);
         }
         const float tw = q.texture ? static_cast<float>(q.texture->pixelsWide()) : 1.f;
         const float th = q.texture ? static_cast<float>(q.texture->pixelsHigh()) : 1.f;
-        const SDL_Color colour{q.color.r, q.color.g, q.color.b, q.color.a};
-        const int base = static_cast<int>(m_vertices.size());
-        for (const DrawVertex& v : q.vertices) {
-            SDL_Vertex out;
-            out.position = toPixels(v.position);
-            out.color = colour;
-            out.tex_coord = SDL_FPoint{v.texel.x / tw, v.texel.y / th};
-            m_vertices.push_back(out);
+        SDL_Vertex corners[4];
+        for (int i = 0; i < 4; ++i) {
+            const DrawVertex& v = q.vertices[i];
+            corners[i] = SDL_Vertex{toPixels(v.position), colour, SDL_FPoint{v.texel.x / tw, v.texel.y / th}};
         }
+        if (!clipUprightQuad(corners, clip, m_software && q.texture ? q.texture->pixelsWide() : 0,
+                             m_software && q.texture ? q.texture->pixelsHigh() : 0))
+            continue;  // wholly outside the clip rectangle
+        if (tex != runTexture || plan.mode != runMode || scissor != runScissor) {
+            flush(runTexture, runMode);
+            if (scissor != runScissor)
+                SDL_RenderSetClipRect(m_renderer, &clip);
+            runTexture = tex;
+            runMode = plan.mode;
+            runScissor = scissor;
+            runClip = clip;
+        }
+        const int base = static_cast<int>(m_vertices.size());
+        m_vertices.insert(m_vertices.end(), corners, corners + 4);
         // Triangles (BL, BR, TL) and (BR, TR, TL): in this order SDL's software renderer recognises an
         // upright quad and copies it exactly; the order (BL, BR, TR)/(BL, TR, TL) misplaces the second half.
         const int quadIndices[6] = {0, 1, 3, 1, 2, 3};
         for (int i : quadIndices)
             m_indices.push_back(base + i);
     }
-    flush(runTexture, runBlend);
+    flush(runTexture, runMode);
     SDL_RenderSetClipRect(m_renderer, nullptr);
 }
 
 void SdlRenderer::endFrame() {
-    if (m_present)
+    if (m_present) {
         SDL_RenderPresent(m_renderer);
+    } else {
+        // Offscreen: SDL queues draw commands until something flushes them, so without this the target
+        // would not hold the frame and the queue would grow with every frame.
+        SDL_RenderFlush(m_renderer);
+    }
 }
 
 bool SdlRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const {

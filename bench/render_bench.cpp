@@ -1,0 +1,524 @@
+// Frames per second of whole frames drawn by SDL's software renderer into an offscreen surface, and what
+// the scene graph costs on top of drawing the same sprites straight through SDL.
+//
+// Two scenes: the configuration-check scene as the game builds it (its request never answered, so the
+// spinner turns), and a round screen as busy as the game's busiest: four card tables of number frames
+// from one sheet with pulsing daubs, rolling balls, pulsing buttons and stars, system-font and bitmap-font
+// labels (the clock changes every second), two additive particle emitters and a scissored card strip.
+//
+// For each scene:
+//   engine         a full frame: scheduler and actions, draw-list build, SdlRenderer drawing it.
+//   direct_geometry the same quads, positions precomputed from the engine's own frames, drawn with one
+//                  SDL_RenderGeometry per run of texture/blend/clip: what a hand-written SDL program does.
+//   direct_copyex  the same, one SDL_RenderCopyEx per sprite (angle, flip, colour and alpha mods).
+// At the end the ratio engine / fastest direct is printed per scene (goal: at most 1.25).
+//
+// Run: build/<dir>/bench/render_bench [--benchmark_repetitions=5]   (assets from build/<dir>/assets,
+// or the folder named by BINGO_ASSET_DIR).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CheckNetworkSceneLayer.h"
+#include "engine/backend/desktop/DesktopPlatform.h"
+#include "engine/backend/desktop/SdlFontRasterizer.h"
+#include "engine/backend/headless/HeadlessHarness.h"
+#include "engine/core/Actions.h"
+#include "engine/core/Scene.h"
+#include "engine/render/DrawList.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/HttpClient.h"
+#include "engine/services/Texture2D.h"
+#include "engine/services/TextureCache.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/LabelBMFont.h"
+#include "engine/ui/ParticleSystem.h"
+#include "engine/ui/ScissorNode.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteFrameCache.h"
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 640;
+constexpr int kWarmUpFrames = 120;
+// Frames recorded for the direct paths: two seconds, so every action passes through its cycle.
+constexpr int kRecordedFrames = 120;
+
+std::string assetDir() {
+    if (const char* dir = std::getenv("BINGO_ASSET_DIR"))
+        return dir;
+    return BINGO_ASSET_DIR;
+}
+
+// A request that is never answered: the check scene keeps its spinner, as on a slow network.
+class SilentTransport final : public engine::HttpTransport {
+public:
+    engine::HttpResponse perform(const engine::HttpRequest&, const std::atomic<bool>& cancelled) override {
+        while (!cancelled.load())
+            SDL_Delay(5);
+        return {};
+    }
+};
+
+using SceneBuilder = engine::RefPtr<engine::Scene> (*)();
+
+engine::RefPtr<engine::Scene> buildCheckScene() {
+    engine::HttpClient::shared().setTransport(std::make_shared<SilentTransport>());
+    return CheckNetworkSceneLayer::scene();
+}
+
+engine::RefPtr<engine::Action> forever(engine::ActionInterval* action) {
+    return engine::RepeatForever::create(action);
+}
+
+void addCardTable(engine::Node* parent, engine::Vec2 origin, int card) {
+    auto table = engine::Sprite::create("UI/table.png");
+    table->setPosition(origin.x, origin.y);
+    parent->addChild(table.get());
+    const engine::Size size = table->contentSize();
+    for (int column = 0; column < 5; ++column) {
+        for (int row = 0; row < 5; ++row) {
+            const int number = column * 15 + 1 + (row * 3 + card * 2) % 15;
+            char name[16];
+            std::snprintf(name, sizeof name, "%d.png", number);
+            auto cell = engine::Sprite::createWithSpriteFrameName(name);
+            const float x = size.width * (0.14f + 0.18f * float(column));
+            const float y = size.height * (0.82f - 0.16f * float(row));
+            cell->setPosition(x, y);
+            cell->setScale(0.8f);
+            table->addChild(cell.get());
+            if ((column + row + card) % 3 == 0) {
+                auto daub = engine::Sprite::createWithSpriteFrameName("ball_powerup.png");
+                daub->setPosition(x, y);
+                daub->setScale(0.8f);
+                daub->runAction(forever(engine::Sequence::create({engine::FadeTo::create(0.5f, 90).get(),
+                                                                  engine::FadeTo::create(0.5f, 255).get()})
+                                            .get())
+                                    .get());
+                table->addChild(daub.get(), 1);
+            }
+        }
+    }
+    auto count = engine::LabelBMFont::create("2", "UI/bingo_count_font.fnt");
+    count->setPosition(size.width * 0.9f, size.height * 0.95f);
+    table->addChild(count.get(), 2);
+}
+
+engine::RefPtr<engine::Scene> buildRoundScene() {
+    engine::SpriteFrameCache::shared().addSpriteFramesWithFile("comm/numbers.plist");
+    engine::SpriteFrameCache::shared().addSpriteFramesWithFile("comm/bingo_star.plist");
+    auto scene = engine::Scene::create();
+    auto background = engine::Sprite::create("Theme/1/bg.jpg");
+    background->setPosition(480, 320);
+    scene->addChild(background.get());
+
+    // The card strip scrolls sideways under a clip, like the card switcher.
+    auto strip = engine::ScissorNode::create(engine::Rect(150, 40, 800, 520));
+    scene->addChild(strip.get(), 1);
+    const engine::Vec2 tables[4] = {{350, 420}, {750, 420}, {350, 170}, {750, 170}};
+    for (int card = 0; card < 4; ++card)
+        addCardTable(strip.get(), tables[card], card);
+    strip->runAction(forever(engine::Sequence::create({engine::MoveBy::create(1.0f, {-40, 0}).get(),
+                                                       engine::MoveBy::create(1.0f, {40, 0}).get()})
+                                 .get())
+                         .get());
+
+    // The control bar: the ball tray with balls rolling in, the bingo and powerup buttons, the labels.
+    auto tray = engine::Sprite::create("UI/ball_current_bg.png");
+    tray->setPosition(75, 430);
+    scene->addChild(tray.get(), 2);
+    const char* balls[] = {"comm/current_ball_b.png", "comm/current_ball_i.png", "comm/current_ball_n.png",
+                           "comm/current_ball_g.png", "comm/current_ball_o.png"};
+    for (int i = 0; i < 5; ++i) {
+        auto ball = engine::Sprite::create(balls[i]);
+        ball->setPosition(75, 600 - float(i) * 60);
+        ball->setScale(0.6f);
+        ball->setFlipX(i % 2 == 1);
+        ball->runAction(forever(engine::Sequence::create({engine::MoveBy::create(0.7f, {0, -30}).get(),
+                                                          engine::RotateBy::create(0.3f, 120).get(),
+                                                          engine::MoveBy::create(0.7f, {0, 30}).get()})
+                                    .get())
+                            .get());
+        scene->addChild(ball.get(), 3);
+    }
+    const char* buttons[] = {"UI/btn_bingo.png", "UI/btn_powerup.png", "UI/btn_next_ball.png"};
+    for (int i = 0; i < 3; ++i) {
+        auto button = engine::Sprite::create(buttons[i]);
+        button->setPosition(75, 230 - float(i) * 80);
+        button->setScale(0.8f);
+        button->runAction(forever(engine::Sequence::create({engine::ScaleTo::create(0.4f, 0.9f).get(),
+                                                            engine::ScaleTo::create(0.4f, 0.8f).get()})
+                                      .get())
+                              .get());
+        scene->addChild(button.get(), 3);
+    }
+    for (int i = 0; i < 12; ++i) {
+        auto star = engine::Sprite::createWithSpriteFrameName("bingo_star.png");
+        star->setPosition(180 + float(i) * 64, 610);
+        star->setFlipY(i % 3 == 0);
+        star->runAction(forever(engine::Spawn::create(
+                                    {engine::RotateBy::create(1.0f, 360).get(),
+                                     engine::Sequence::create({
+                                                                  engine::ScaleTo::create(0.5f, 1.3f).get(),
+                                                                  engine::ScaleTo::create(0.5f, 0.8f).get(),
+                                                              })
+                                         .get()})
+                                    .get())
+                            .get());
+        scene->addChild(star.get(), 4);
+    }
+
+    auto clock = engine::Label::create("1:10", "Arial", 30);
+    clock->setPosition(75, 330);
+    scene->addChild(clock.get(), 4);
+    // The round clock ticks once a second.
+    auto* clockLabel = clock.get();
+    auto seconds = std::make_shared<int>(70);
+    clock->runAction(forever(engine::Sequence::create({engine::DelayTime::create(1.0f).get(),
+                                                       engine::CallFunc::create([clockLabel, seconds] {
+                                                           *seconds = *seconds > 0 ? *seconds - 1 : 70;
+                                                           char text[16];
+                                                           std::snprintf(text, sizeof text, "%d:%02d",
+                                                                         *seconds / 60, *seconds % 60);
+                                                           clockLabel->setString(text);
+                                                       }).get()})
+                                 .get())
+                         .get());
+    const char* captions[] = {"Credits 12,500", "Coins 340", "Stage 1", "Bingo!"};
+    for (int i = 0; i < 4; ++i) {
+        auto caption = engine::Label::create(captions[i], "Arial", 22);
+        caption->setPosition(260 + float(i) * 190, 20);
+        caption->setColor({255, 240, 200});
+        scene->addChild(caption.get(), 4);
+    }
+    auto xp = engine::LabelBMFont::create("XP 12345", "UI/xp.fnt");
+    xp->setPosition(820, 610);
+    scene->addChild(xp.get(), 4);
+
+    for (int i = 0; i < 2; ++i) {
+        auto burst = engine::ParticleSystem::create("comm/ps/ps_bingo_star.plist");
+        burst->setDuration(-1);
+        burst->setPosition(i == 0 ? 350 : 750, 300);
+        burst->resetSystem();
+        scene->addChild(burst.get(), 5);
+    }
+    return scene;
+}
+
+// The engine and the offscreen software renderer it draws into, for one benchmark run.
+class Stage {
+public:
+    explicit Stage(SceneBuilder build) {
+        std::string error;
+        m_platform = engine::DesktopPlatform::createOffscreen(kWidth, kHeight, &error);
+        if (!m_platform) {
+            m_error = error;
+            return;
+        }
+        engine::FileUtils::shared().setResourceRoot(assetDir());
+        engine::FontRasterizer::install(&m_fonts);
+        m_platform->attachToDirector();
+        engine::Director::getInstance()->setDesignResolutionSize(kWidth, kHeight);
+        engine::Director::getInstance()->runWithScene(build().get());
+        for (int i = 0; i < kWarmUpFrames; ++i)
+            m_harness.runFrame();
+    }
+    ~Stage() {
+        engine::Director::getInstance()->reset();
+        engine::HttpClient::shared().shutdown();
+        engine::TextureCache::shared().shutdown();
+        engine::FontRasterizer::install(nullptr);
+    }
+    bool ok() const { return m_platform != nullptr; }
+    const std::string& error() const { return m_error; }
+    engine::HeadlessHarness& harness() { return m_harness; }
+    engine::SdlRenderer& renderer() { return m_platform->renderer(); }
+    SDL_Renderer* sdl() { return m_platform->renderer().sdl(); }
+
+private:
+    engine::HeadlessHarness m_harness;  // first: it resets the director before the platform attaches
+    engine::SdlFontRasterizer m_fonts;
+    std::unique_ptr<engine::DesktopPlatform> m_platform;
+    std::string m_error;
+};
+
+// One run of quads the direct paths draw alike.
+struct Batch {
+    SDL_Texture* texture = nullptr;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_Rect clip{};
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+
+// One sprite for SDL_RenderCopyEx.
+struct Copy {
+    SDL_Texture* texture = nullptr;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_Rect clip{};
+    SDL_Rect source{};
+    SDL_FRect target{};
+    double angle = 0;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    SDL_Color colour{};
+};
+
+struct RecordedFrame {
+    std::vector<Batch> batches;
+    std::vector<Copy> copies;
+};
+
+SDL_BlendMode directBlend(engine::BlendFunc blend) {
+    if (blend == engine::BlendFunc::normal())
+        return SDL_BLENDMODE_BLEND;
+    if (blend.dst == engine::BlendFactor::One)
+        return SDL_BLENDMODE_ADD;
+    return SDL_BLENDMODE_BLEND;
+}
+
+SDL_Rect clipFor(const engine::DrawList& list, int index, const engine::Viewport& v) {
+    engine::Rect r(0, 0, v.designSize.width, v.designSize.height);
+    if (index >= 0 && size_t(index) < list.scissors().size())
+        r = list.scissors()[size_t(index)];
+    const float left = v.viewportPx.origin.x + r.minX() * v.scale;
+    const float top = v.viewportPx.origin.y + (v.designSize.height - r.maxY()) * v.scale;
+    return SDL_Rect{int(std::lround(left)), int(std::lround(top)), int(std::lround(r.size.width * v.scale)),
+                    int(std::lround(r.size.height * v.scale))};
+}
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// Converts the engine's frame into precomputed SDL calls, with the renderer's own textures.
+RecordedFrame record(const engine::DrawList& list, const engine::Viewport& v, engine::SdlRenderer& renderer) {
+    RecordedFrame frame;
+    auto px = [&v](engine::Vec2 p) {
+        return SDL_FPoint{v.viewportPx.origin.x + p.x * v.scale,
+                          v.viewportPx.origin.y + (v.designSize.height - p.y) * v.scale};
+    };
+    for (const engine::DrawQuad& q : list.quads()) {
+        if (q.color.a == 0 || !q.texture)
+            continue;
+        SDL_Texture* texture = renderer.textureFor(q.texture);
+        if (!texture)
+            continue;
+        const SDL_BlendMode blend = directBlend(q.blend);
+        const SDL_Rect clip = clipFor(list, q.scissorIndex, v);
+        const SDL_Color colour{q.color.r, q.color.g, q.color.b, q.color.a};
+        const float tw = float(q.texture->pixelsWide()), th = float(q.texture->pixelsHigh());
+
+        if (frame.batches.empty() || frame.batches.back().texture != texture ||
+            frame.batches.back().blend != blend || !sameRect(frame.batches.back().clip, clip)) {
+            frame.batches.push_back(Batch{texture, blend, clip, {}, {}});
+        }
+        Batch& batch = frame.batches.back();
+        const int base = int(batch.vertices.size());
+        for (const engine::DrawVertex& vertex : q.vertices)
+            batch.vertices.push_back(SDL_Vertex{px(vertex.position), colour,
+                                                SDL_FPoint{vertex.texel.x / tw, vertex.texel.y / th}});
+        for (int i : {0, 1, 3, 1, 2, 3})
+            batch.indices.push_back(base + i);
+
+        // The same quad as a rotated, flipped rectangle.
+        const SDL_FPoint bl = px(q.vertices[0].position), br = px(q.vertices[1].position),
+                         tl = px(q.vertices[3].position), tr = px(q.vertices[2].position);
+        Copy copy;
+        copy.texture = texture;
+        copy.blend = blend;
+        copy.clip = clip;
+        copy.colour = colour;
+        const float w = std::hypot(br.x - bl.x, br.y - bl.y), h = std::hypot(tl.x - bl.x, tl.y - bl.y);
+        const float cx = (bl.x + tr.x) / 2, cy = (bl.y + tr.y) / 2;
+        copy.target = SDL_FRect{cx - w / 2, cy - h / 2, w, h};
+        copy.angle = std::atan2(br.y - bl.y, br.x - bl.x) * 180.0 / M_PI;
+        const engine::Vec2 t0 = q.vertices[0].texel, t1 = q.vertices[1].texel, t3 = q.vertices[3].texel;
+        int flip = SDL_FLIP_NONE;
+        if (t1.x < t0.x)
+            flip |= SDL_FLIP_HORIZONTAL;
+        if (t3.y > t0.y)
+            flip |= SDL_FLIP_VERTICAL;
+        copy.flip = SDL_RendererFlip(flip);
+        const float sx = std::min({t0.x, t1.x, t3.x}), sy = std::min({t0.y, t1.y, t3.y});
+        const float ex = std::max({t0.x, t1.x, t3.x}), ey = std::max({t0.y, t1.y, t3.y});
+        copy.source = SDL_Rect{int(std::lround(sx)), int(std::lround(sy)), int(std::lround(ex - sx)),
+                               int(std::lround(ey - sy))};
+        frame.copies.push_back(copy);
+    }
+    return frame;
+}
+
+void clearFrame(SDL_Renderer* sdl) {
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+}
+
+void drawGeometry(SDL_Renderer* sdl, const RecordedFrame& frame) {
+    clearFrame(sdl);
+    for (const Batch& b : frame.batches) {
+        SDL_RenderSetClipRect(sdl, &b.clip);
+        SDL_SetTextureBlendMode(b.texture, b.blend);
+        SDL_RenderGeometry(sdl, b.texture, b.vertices.data(), int(b.vertices.size()), b.indices.data(),
+                           int(b.indices.size()));
+    }
+    SDL_RenderFlush(sdl);
+}
+
+void drawCopies(SDL_Renderer* sdl, const RecordedFrame& frame) {
+    clearFrame(sdl);
+    for (const Copy& c : frame.copies) {
+        SDL_RenderSetClipRect(sdl, &c.clip);
+        SDL_SetTextureBlendMode(c.texture, c.blend);
+        SDL_SetTextureColorMod(c.texture, c.colour.r, c.colour.g, c.colour.b);
+        SDL_SetTextureAlphaMod(c.texture, c.colour.a);
+        SDL_RenderCopyExF(sdl, c.texture, &c.source, &c.target, c.angle, nullptr, c.flip);
+    }
+    SDL_RenderFlush(sdl);
+}
+
+void setFrameCounters(benchmark::State& state, size_t quads, size_t calls) {
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["quads"] = double(quads);
+    state.counters["draw_calls"] = double(calls);
+}
+
+void engineFrames(benchmark::State& state, SceneBuilder build) {
+    Stage stage(build);
+    if (!stage.ok()) {
+        state.SkipWithError(stage.error().c_str());
+        return;
+    }
+    for (auto _ : state)
+        stage.harness().runFrame();
+    setFrameCounters(state, engine::Director::getInstance()->lastDrawList().size(),
+                     stage.renderer().geometryCallsLastFrame());
+}
+
+enum class DirectKind { Geometry, CopyEx, Renderer };
+
+void directFrames(benchmark::State& state, SceneBuilder build, DirectKind kind) {
+    Stage stage(build);
+    if (!stage.ok()) {
+        state.SkipWithError(stage.error().c_str());
+        return;
+    }
+    // The engine plays the scene once; its frames become precomputed SDL calls. Label pictures that the
+    // scene replaces meanwhile are kept alive so every recorded texture stays valid.
+    std::vector<RecordedFrame> frames;
+    std::vector<engine::DrawList> lists;
+    std::vector<engine::RefPtr<engine::Texture2D>> keep;
+    for (int i = 0; i < kRecordedFrames; ++i) {
+        stage.harness().runFrame();
+        const engine::DrawList& list = engine::Director::getInstance()->lastDrawList();
+        for (const engine::DrawQuad& q : list.quads()) {
+            if (q.texture)
+                keep.emplace_back(const_cast<engine::Texture2D*>(q.texture));
+        }
+        frames.push_back(record(list, engine::Director::getInstance()->viewport(), stage.renderer()));
+        lists.push_back(list);
+    }
+    const engine::Viewport viewport = engine::Director::getInstance()->viewport();
+    SDL_Renderer* sdl = stage.sdl();
+    size_t next = 0;
+    for (auto _ : state) {
+        const RecordedFrame& frame = frames[next];
+        next = (next + 1) % frames.size();
+        if (kind == DirectKind::Geometry) {
+            drawGeometry(sdl, frame);
+        } else if (kind == DirectKind::CopyEx) {
+            drawCopies(sdl, frame);
+        } else {
+            stage.renderer().beginFrame(viewport);
+            stage.renderer().submit(lists[&frame - frames.data()]);
+            stage.renderer().endFrame();
+        }
+    }
+    const RecordedFrame& last = frames.back();
+    setFrameCounters(state, last.copies.size(),
+                     kind == DirectKind::Geometry ? last.batches.size() : last.copies.size());
+}
+
+// Prints engine / fastest direct for each scene after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.benchmark_name();
+            // With repetitions only the means count; without them the single run.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
+                continue;
+            const std::string base = name.substr(0, name.find("_mean"));
+            if (run.run_type == Run::RT_Aggregate || !m_seenMean.count(base))
+                m_times[base] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate)
+                m_seenMean[base] = true;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char* scene : {"BM_CheckScene", "BM_RoundScene"}) {
+            const std::string s(scene);
+            auto engineTime = m_times.find(s + "/engine");
+            auto geometry = m_times.find(s + "/direct_geometry");
+            auto copies = m_times.find(s + "/direct_copyex");
+            if (engineTime == m_times.end() || geometry == m_times.end() || copies == m_times.end())
+                continue;
+            const double fastest = std::min(geometry->second, copies->second);
+            std::printf(
+                "%s: engine %.1f fps, direct geometry %.1f fps, direct copyex %.1f fps; "
+                "engine / fastest direct = %.3f (goal <= 1.25)\n",
+                scene, 1e6 / engineTime->second, 1e6 / geometry->second, 1e6 / copies->second,
+                engineTime->second / fastest);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_times;  // microseconds per frame
+    std::map<std::string, bool> m_seenMean;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("BM_CheckScene/engine", engineFrames, buildCheckScene)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_CheckScene/direct_geometry", directFrames, buildCheckScene,
+                                 DirectKind::Geometry)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_CheckScene/direct_copyex", directFrames, buildCheckScene,
+                                 DirectKind::CopyEx)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RoundScene/renderer_only", directFrames, buildRoundScene,
+                                 DirectKind::Renderer)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RoundScene/engine", engineFrames, buildRoundScene)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RoundScene/direct_geometry", directFrames, buildRoundScene,
+                                 DirectKind::Geometry)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RoundScene/direct_copyex", directFrames, buildRoundScene,
+                                 DirectKind::CopyEx)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
