@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "ConfigServer.h"
@@ -104,14 +105,23 @@ TEST(DesktopWindow, OpensAnswersAClickAndExitsOnEscape) {
     server.setStatus(503);
     ASSERT_TRUE(server.start(0));
 
+    // The window path loads the system's X11, D-Bus and GL driver libraries, some of which keep (or
+    // unload with) allocations a leak checker cannot attribute; leaks of the game's own code are
+    // checked by the headless tests. Other sanitizer findings still fail the run.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    asan += std::string(asan.empty() ? "" : ":") + "detect_leaks=0";
+
     ScopedTempDir work("bingo-window");
     const std::string log = work.path() + "/bingo.log";
     ChildProcess bingo;
-    ASSERT_TRUE(bingo.start(
-        BINGO_PROGRAM,
-        {"--data-dir", work.path() + "/data", "--config-url", server.hostUrl(), "--quit-after",
-         "280"},  // a safety net only: the test ends it long before
-        log, {{"DISPLAY", display.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}}));
+    ASSERT_TRUE(bingo.start(BINGO_PROGRAM,
+                            {"--data-dir", work.path() + "/data", "--config-url", server.hostUrl(),
+                             "--quit-after", "280"},  // a safety net only: the test ends it long before
+                            log,
+                            {{"DISPLAY", display.display()},
+                             {"SDL_VIDEODRIVER", "x11"},
+                             {"SDL_AUDIODRIVER", "dummy"},
+                             {"ASAN_OPTIONS", asan}}));
 
     // The window appears under its title.
     std::string window;
