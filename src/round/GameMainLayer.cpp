@@ -61,8 +61,11 @@ private:
     GameMainLayer& m_layer;
 };
 
-RoundParts::RoundParts(DataCenterEx& center, GameMainLayer& layer)
-    : m_round_data(center), m_layer_host(std::make_unique<LayerHost>(layer)) {}
+RoundParts::RoundParts(DataCenterEx& center, int stageId, int cardCount, GameMainLayer& layer)
+    : m_stage_record(stageOf(center, stageId)),
+      m_level(levelOf(m_stage_record, clampedCards(cardCount))),
+      m_round_data(center),
+      m_layer_host(std::make_unique<LayerHost>(layer)) {}
 
 RoundParts::~RoundParts() = default;
 
@@ -87,12 +90,10 @@ GameMainLayer::GameMainLayer(int stageId, int cardCount)
 
 GameMainLayer::GameMainLayer(DataCenterEx& center, int stageId, int cardCount, int blockPercent,
                              RoundScreens& screens)
-    : RoundParts(center, *this),
-      RoundReferee(RoundStage::from(stageOf(center, stageId), clampedCards(cardCount)), cardCount,
-                   blockPercent, m_round_data, *m_layer_host),
-      m_screens(screens),
-      m_stage_record(stageOf(center, stageId)),
-      m_level(levelOf(m_stage_record, clampedCards(cardCount))) {}
+    : RoundParts(center, stageId, cardCount, *this),
+      RoundReferee(RoundStage::from(m_stage_record, clampedCards(cardCount)), cardCount, blockPercent,
+                   m_round_data, *m_layer_host),
+      m_screens(screens) {}
 
 GameMainLayer::~GameMainLayer() = default;
 

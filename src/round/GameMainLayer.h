@@ -17,14 +17,17 @@ namespace game_main_layer_detail {
 
 class LayerHost;
 
-// What the referee base needs before it is built: the player's data and the host it talks to.
+// What the referee base needs before it is built: the stage record, the player's data and the
+// host it talks to.
 class RoundParts {
 protected:
-    RoundParts(DataCenterEx& center, GameMainLayer& layer);
+    RoundParts(DataCenterEx& center, int stageId, int cardCount, GameMainLayer& layer);
     ~RoundParts();
     RoundParts(const RoundParts&) = delete;
     RoundParts& operator=(const RoundParts&) = delete;
 
+    StageEx m_stage_record;
+    InnerLevelEx m_level;
     DataCenterRoundData m_round_data;
     std::unique_ptr<LayerHost> m_layer_host;
 };
@@ -75,8 +78,6 @@ private:
     friend class game_main_layer_detail::LayerHost;
 
     RoundScreens& m_screens;
-    StageEx m_stage_record;
-    InnerLevelEx m_level;
     RoundControlView* m_buttons_view = nullptr;
     BonusPoolView* m_bonus_pool_view = nullptr;
     bool m_initialised = false;

@@ -149,6 +149,22 @@ TEST_F(GameMainLayerTest, TakesTheStageAndTheLevelOfItsCardCountFromTheTables) {
     EXPECT_FLOAT_EQ(m_screens.durationGiven, 140.0f);
 }
 
+// A stage id the tables do not know (from saved data) gives a round with empty constants that the
+// first clock tick ends, and one log line.
+TEST_F(GameMainLayerTest, UnknownStageBuildsAnEmptyRoundWithOneLogLine) {
+    clearLog();
+    GameMainLayer& round = makeRound(99, 2);
+    EXPECT_EQ(logLinesContaining("round for unknown stage:99"), 1);
+    EXPECT_EQ(round.stage().m_stage_id, 99);
+    EXPECT_EQ(round.cards().size(), 2u);
+    EXPECT_FLOAT_EQ(m_screens.durationGiven, 0.0f);
+    showRound();
+    m_screens.bar->onGameStart();
+    m_harness.stall(0.5);
+    m_screens.bar->tick();
+    EXPECT_EQ(m_screens.offers, 1);
+}
+
 TEST_F(GameMainLayerTest, BuildsTheControlBarFromTheCardsAndTheTablesDaubTheCentres) {
     GameMainLayer& round = makeRound(2, 3);
     ASSERT_EQ(m_screens.cardsGiven.size(), 3u);
