@@ -1,15 +1,19 @@
-// One frame of a busy scene: 1,000 sprite-like leaves, each running a repeating sequence of actions.
-// Measures the director's frame (scheduler + actions + traversal into the draw list), without a renderer.
+// One frame of a busy scene: 1,000 sprites, each running a repeating sequence of actions. Measures the
+// director's frame (scheduler + actions + traversal into the draw list), without a renderer, for a
+// minimal leaf and for the engine's Sprite.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "engine/backend/headless/HeadlessHarness.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Scene.h"
 #include "engine/render/DrawList.h"
+#include "engine/services/Texture2D.h"
+#include "engine/ui/Sprite.h"
 
 namespace {
 
@@ -38,14 +42,16 @@ public:
     }
 };
 
-void BM_SceneFrame(benchmark::State& state) {
+// Each sprite runs a repeating sequence of moves, scales, fades and turns.
+template <class MakeSprite>
+void runSceneFrames(benchmark::State& state, MakeSprite makeSprite) {
     const int count = int(state.range(0));
     engine::HeadlessHarness harness;
     engine::Director& director = harness.director();
     director.setRenderer(nullptr);  // the draw list is built; nothing is copied out
     auto scene = engine::Scene::create();
     for (int i = 0; i < count; ++i) {
-        auto sprite = BenchSprite::create();
+        engine::RefPtr<engine::Node> sprite = makeSprite(i);
         sprite->setPosition(float(i % 40) * 24, float(i / 40) * 24);
         // Different phases so the nodes are not all in the same part of the cycle.
         const float phase = float(i % 17) / 17.0f;
@@ -72,11 +78,31 @@ void BM_SceneFrame(benchmark::State& state) {
     const double frames = double(state.iterations());
     state.counters["allocs_per_frame"] = double(g_allocations.load() - allocationsBefore) / frames;
     state.counters["quads"] = double(director.lastDrawList().size());
-    state.counters["us_per_node"] =
+    // Seconds of frame time per sprite (shown with a unit suffix, e.g. "105ns").
+    state.counters["per_sprite"] =
         benchmark::Counter(double(count) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(int64_t(frames) * count);
 }
+
+// The minimal leaf above: what the frame loop itself costs.
+void BM_SceneFrame(benchmark::State& state) {
+    runSceneFrames(state, [](int) { return engine::RefPtr<engine::Node>(BenchSprite::create()); });
+}
 BENCHMARK(BM_SceneFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The engine's own Sprite, showing frames of one shared 256 x 256 texture (sheet-like rects).
+void BM_SceneFrameEngineSprites(benchmark::State& state) {
+    auto texture =
+        engine::Texture2D::createWithPixels(256, 256, std::vector<uint8_t>(256 * 256 * 4, 200), "sheet");
+    runSceneFrames(state, [&texture](int i) {
+        const float x = float(i % 4) * 64;
+        const float y = float((i / 4) % 4) * 64;
+        auto sprite = engine::Sprite::createWithTexture(texture.get(), engine::Rect(x, y, 64, 64));
+        sprite->setFlipX(i % 2 == 1);
+        return engine::RefPtr<engine::Node>(sprite);
+    });
+}
+BENCHMARK(BM_SceneFrameEngineSprites)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
