@@ -17,11 +17,12 @@ public:
     explicit PosixFile(int descriptor) : m_descriptor(descriptor) {}
     ~PosixFile() override { ::close(m_descriptor); }
 
-    bool append(std::string_view bytes) override {
+    bool writeAt(uint64_t offset, std::string_view bytes) override {
         const char* data = bytes.data();
         size_t left = bytes.size();
+        auto at = static_cast<off_t>(offset);
         while (left > 0) {
-            ssize_t written = ::write(m_descriptor, data, left);
+            ssize_t written = ::pwrite(m_descriptor, data, left, at);
             if (written < 0 && errno == EINTR) {
                 continue;
             }
@@ -30,6 +31,7 @@ public:
             }
             data += written;
             left -= static_cast<size_t>(written);
+            at += static_cast<off_t>(written);
         }
         return true;
     }
@@ -41,11 +43,6 @@ public:
             }
         }
         return true;
-    }
-
-    bool truncate(uint64_t size) override {
-        return ::ftruncate(m_descriptor, static_cast<off_t>(size)) == 0 &&
-               ::lseek(m_descriptor, static_cast<off_t>(size), SEEK_SET) >= 0;
     }
 
 private:
@@ -86,8 +83,9 @@ public:
         return result;
     }
 
-    std::unique_ptr<SettingsFile> openForAppend(const std::string& path, bool truncate) override {
-        int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    std::unique_ptr<SettingsFile> openForWriting(const std::string& path, bool truncate) override {
+        // No O_APPEND: on Linux it makes pwrite ignore its offset.
+        int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
         int descriptor = ::open(path.c_str(), flags, 0600);
         if (descriptor < 0) {
             return nullptr;

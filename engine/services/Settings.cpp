@@ -22,8 +22,8 @@ constexpr const char* kJournalTempName = "settings.journal.tmp";
 // Writes `contents` as a new file at `temp`, makes it durable and moves it over `target`.
 bool replaceFile(SettingsStorage& storage, const std::string& folder, const std::string& temp,
                  const std::string& target, const std::string& contents) {
-    auto file = storage.openForAppend(temp, true);
-    if (!file || !file->append(contents) || !file->sync()) {
+    auto file = storage.openForWriting(temp, true);
+    if (!file || !file->writeAt(0, contents) || !file->sync()) {
         return false;
     }
     file.reset();
@@ -70,13 +70,17 @@ bool Settings::open(const std::string& folder) {
     if (m_needsCompaction) {
         return compact();
     }
-    m_journal = m_storage->openForAppend(path(kJournalName), false);
+    m_journal = m_storage->openForWriting(path(kJournalName), false);
     if (!m_journal) {
         log("settings: cannot open %s for writing", kJournalName);
         m_needsCompaction = true;
         return false;
     }
     return true;
+}
+
+size_t Settings::journalLimit(size_t snapshotSize) const {
+    return m_journalLimit > 0 ? m_journalLimit : std::max(kDefaultJournalLimit, 4 * snapshotSize);
 }
 
 void Settings::loadFiles() {
@@ -220,7 +224,7 @@ bool Settings::flush() {
     if (m_needsCompaction || !m_journal) {
         written = compact();
     } else {
-        written = appendToJournal();
+        written = writeToJournal();
     }
     if (written) {
         m_dirty.clear();
@@ -228,19 +232,19 @@ bool Settings::flush() {
     return written;
 }
 
-bool Settings::appendToJournal() {
+bool Settings::writeToJournal() {
     std::vector<std::pair<std::string_view, std::string_view>> changes;
     changes.reserve(m_dirty.size());
     for (const auto& key : m_dirty) {
         changes.emplace_back(key, m_values[key]);
     }
     size_t recordSize = format::encodedRecordSize(changes);
-    size_t limit = m_journalLimit > 0 ? m_journalLimit : std::max(kDefaultJournalLimit, 4 * m_snapshotSize);
-    if (m_journalSize + recordSize > limit) {
+    if (m_journalSize + recordSize > journalLimit(m_snapshotSize)) {
         return compact();
     }
     std::string record = format::encodeRecord(changes);
-    if (!m_journal->append(record) || !m_journal->sync()) {
+    // Into the journal's zeroed free space: the file keeps its size, so the sync flushes data only.
+    if (!m_journal->writeAt(m_journalSize, record) || !m_journal->sync()) {
         log("settings: writing %s failed; the next flush rewrites the files", kJournalName);
         m_journal.reset();
         m_needsCompaction = true;
@@ -265,18 +269,22 @@ bool Settings::compact() {
         log("settings: writing %s failed", kSnapshotName);
         return false;
     }
-    std::string journalHeader = format::encodeHeader(format::FileKind::Journal, generation);
-    if (!replaceFile(*m_storage, m_folder, path(kJournalTempName), path(kJournalName), journalHeader)) {
+    // The new journal is its header and zeros up to the limit, written and synced now, so that the
+    // records later written over the zeros change no file size or block allocation.
+    std::string journal = format::encodeHeader(format::FileKind::Journal, generation);
+    const size_t headerSize = journal.size();
+    journal.resize(std::max(headerSize, journalLimit(snapshot.size())), '\0');
+    if (!replaceFile(*m_storage, m_folder, path(kJournalTempName), path(kJournalName), journal)) {
         log("settings: writing %s failed", kJournalName);
         return false;
     }
-    m_journal = m_storage->openForAppend(path(kJournalName), false);
+    m_journal = m_storage->openForWriting(path(kJournalName), false);
     if (!m_journal) {
         log("settings: cannot open %s for writing", kJournalName);
         return false;
     }
     m_snapshotSize = snapshot.size();
-    m_journalSize = journalHeader.size();
+    m_journalSize = headerSize;
     m_needsCompaction = false;
     return true;
 }

@@ -15,10 +15,11 @@ class SettingsFile;
 // set* changes memory; flush() makes every change durable before it returns.
 // Game thread only.
 //
-// On disk: a snapshot of every key plus an append-only journal of flushes (README.md, "Settings file
-// format"). A flush appends one checksummed record and syncs once; when the journal has grown past its
-// limit, the flush rewrites the snapshot instead and starts a new journal. A crash at any point of
-// either leaves the state before the flush or the state after it.
+// On disk: a snapshot of every key plus a journal of flushes (README.md, "Settings file format"). The
+// journal is created at its full size, zero-filled; a flush writes one checksummed record into that free
+// space after the last one and syncs once. When the journal is full, the flush rewrites the snapshot
+// instead and starts a new journal. A crash at any point of either leaves the state before the flush or
+// the state after it.
 class Settings {
 public:
     static Settings& shared();
@@ -46,14 +47,16 @@ public:
     // Durable when it returns true. On false the changes stay pending for the next flush.
     bool flush();
 
-    // The journal size beyond which a flush compacts into a new snapshot. 0 (the default) means
-    // kDefaultJournalLimit or four times the snapshot, whichever is larger.
+    // The journal's size: a flush whose record does not fit compacts into a new snapshot instead.
+    // 0 (the default) means kDefaultJournalLimit or four times the snapshot, whichever is larger. A new
+    // limit shapes the journals made from then on.
     void setJournalLimit(size_t bytes) { m_journalLimit = bytes; }
     static constexpr size_t kDefaultJournalLimit = 64 * 1024;
 
 private:
     bool compact();
-    bool appendToJournal();
+    size_t journalLimit(size_t snapshotSize) const;
+    bool writeToJournal();
     void loadFiles();
     std::string path(const char* name) const;
 
@@ -64,6 +67,7 @@ private:
     std::set<std::string> m_dirty;
 
     std::unique_ptr<SettingsFile> m_journal;
+    // Where the journal's next record goes (the end of its intact records).
     size_t m_journalSize = 0;
     size_t m_snapshotSize = 0;
     size_t m_journalLimit = 0;

@@ -172,7 +172,10 @@ ParsedFile parseFile(FileKind kind, std::string_view contents) {
         at += kRecordPrefixSize + length;
     }
     parsed.validSize = at;
-    parsed.droppedBytes = contents.size() - at;
+    std::string_view rest = contents.substr(at);
+    // Zeros never form an intact record (an empty payload lacks its count), so a zero run is free space.
+    bool allZero = kind == FileKind::Journal && rest.find_first_not_of('\0') == std::string_view::npos;
+    (allZero ? parsed.freeBytes : parsed.droppedBytes) = rest.size();
     return parsed;
 }
 

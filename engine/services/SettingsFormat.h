@@ -9,7 +9,9 @@
 namespace engine::settings_format {
 
 // Both settings files are a header followed by checksummed records (layout in README.md,
-// "Settings file format"). All integers are little-endian.
+// "Settings file format"). All integers are little-endian. The journal is written ahead as zeros and
+// filled in place, so that a sync after a record has only data to flush, not a new file size: a run of
+// zero bytes after its last record is free space, not damage.
 enum class FileKind : uint8_t { Snapshot, Journal };
 
 constexpr size_t kHeaderSize = 20;
@@ -30,10 +32,14 @@ struct ParsedFile {
     uint64_t generation = 0;
     // Every entry of the intact records, later records overriding earlier ones.
     Entries entries;
-    // Bytes of the header and of the intact records: where the first damaged or torn record starts.
+    // Bytes of the header and of the intact records: where the next record goes, or where the first
+    // damaged or torn record starts.
     size_t validSize = 0;
-    // Bytes after validSize (a torn tail or a damaged record and whatever follows it).
+    // Bytes after validSize when any of them is not zero (a torn tail or a damaged record and whatever
+    // follows it).
     size_t droppedBytes = 0;
+    // Bytes after validSize when all of them are zero (a journal's free space).
+    size_t freeBytes = 0;
 };
 
 ParsedFile parseFile(FileKind kind, std::string_view contents);

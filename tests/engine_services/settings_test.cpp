@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/services/Settings.h"
+#include "engine/services/SettingsFormat.h"
 #include "engine/services/SettingsStorage.h"
 #include "support/LogCapture.h"
 #include "support/SimulatedDisk.h"
@@ -19,6 +20,10 @@ using test_support::SimulatedDisk;
 using test_support::TempFolder;
 
 using State = std::map<std::string, std::string>;
+
+engine::settings_format::ParsedFile parseJournal(const std::string& contents) {
+    return engine::settings_format::parseFile(engine::settings_format::FileKind::Journal, contents);
+}
 
 const std::string kFolder = "/data";
 
@@ -73,6 +78,10 @@ struct CrashRun {
     SimulatedDisk disk;
 };
 
+// Room for the first flush of every key and the flush under test, small enough to copy quickly in the
+// thousands of simulated boots.
+constexpr size_t kCrashTestJournal = 16 * 1024;
+
 CrashRun runFlushWithCrash(int crashOffset, size_t journalLimit) {
     CrashRun run;
     run.before = gameLikeState('a');
@@ -81,6 +90,7 @@ CrashRun runFlushWithCrash(int crashOffset, size_t journalLimit) {
     run.after["sound_on"] = "false";
     run.after["level_tips"] = "true";
     Settings settings(run.disk.storage());
+    settings.setJournalLimit(kCrashTestJournal);
     EXPECT_TRUE(settings.open(kFolder));
     store(settings, run.before);
     // Into the journal: a compaction must then fold these records into its snapshot.
@@ -96,12 +106,20 @@ CrashRun runFlushWithCrash(int crashOffset, size_t journalLimit) {
 }
 
 const SimulatedDisk::Survival kSurvivals[] = {
-    {false, 0.0}, {false, 0.5}, {false, 1.0}, {true, 0.0}, {true, 0.5}, {true, 1.0},
+    {false, 0.0},
+    {false, 0.5},
+    {false, 1.0},
+    {true, 0.0},
+    {true, 0.5},
+    {true, 1.0},
+    // The end of a write landed without its start: garbage after zeros in the journal's free space.
+    {false, 0.5, true},
+    {true, 0.5, true},
 };
 
 // Crashes at every mutating call of one flush, reboots under every survival rule, and also crashes at
 // every call of the recovery that follows: the store must come back as before or after, never between.
-void checkEveryCrashPoint(size_t journalLimit, int minimumCalls) {
+void checkEveryCrashPoint(size_t journalLimit, int calls) {
     int callsOfCleanFlush = -1;
     for (int offset = 0; callsOfCleanFlush < 0; ++offset) {
         CrashRun run = runFlushWithCrash(offset, journalLimit);
@@ -120,6 +138,7 @@ void checkEveryCrashPoint(size_t journalLimit, int minimumCalls) {
                 {
                     LogCapture quiet;
                     Settings settings(disk.storage());
+                    settings.setJournalLimit(kCrashTestJournal);
                     settings.open(kFolder);
                     recovered = readKeys(settings, run.before, run.after);
                 }
@@ -131,6 +150,7 @@ void checkEveryCrashPoint(size_t journalLimit, int minimumCalls) {
                     SimulatedDisk secondBoot = disk.afterCrash(secondSurvival);
                     LogCapture quiet;
                     Settings again(secondBoot.storage());
+                    again.setJournalLimit(kCrashTestJournal);
                     ASSERT_TRUE(again.open(kFolder));
                     ASSERT_EQ(readKeys(again, run.before, run.after), *recovered);
                     // The recovered store keeps working.
@@ -147,21 +167,21 @@ void checkEveryCrashPoint(size_t journalLimit, int minimumCalls) {
             }
         }
     }
-    EXPECT_GE(callsOfCleanFlush, minimumCalls);
+    EXPECT_EQ(callsOfCleanFlush, calls);
 }
 
-TEST(SettingsDurability, CrashAtEveryCallOfAJournalAppend) {
-    // append + sync
-    checkEveryCrashPoint(0, 2);
+TEST(SettingsDurability, CrashAtEveryCallOfAJournalWrite) {
+    // write + sync
+    checkEveryCrashPoint(kCrashTestJournal, 2);
 }
 
 TEST(SettingsDurability, CrashAtEveryCallOfACompaction) {
     // A limit this small makes every flush rewrite the snapshot and start a new journal:
-    // two times (open, append, sync, rename, folder sync) plus the reopening of the journal.
+    // two times (open, write, sync, rename, folder sync) plus the reopening of the journal.
     checkEveryCrashPoint(1, 11);
 }
 
-TEST(SettingsDurability, FlushAppendsOneRecordAndSyncsOnce) {
+TEST(SettingsDurability, FlushWritesOneRecordIntoFreeSpaceAndSyncsOnce) {
     SimulatedDisk disk;
     Settings settings(disk.storage());
     ASSERT_TRUE(settings.open(kFolder));
@@ -169,12 +189,18 @@ TEST(SettingsDurability, FlushAppendsOneRecordAndSyncsOnce) {
     ASSERT_TRUE(settings.flush());
     int before = disk.operations();
     std::string journalBefore = disk.contents(kFolder + "/settings.journal");
+    size_t endBefore = parseJournal(journalBefore).validSize;
     settings.setString("k5", base64Like('q'));
     ASSERT_TRUE(settings.flush());
-    EXPECT_EQ(disk.operations() - before, 2);
+    EXPECT_EQ(disk.operations() - before, 2);  // one write, one sync
     std::string journalAfter = disk.contents(kFolder + "/settings.journal");
-    EXPECT_EQ(journalAfter.compare(0, journalBefore.size(), journalBefore), 0);
-    EXPECT_LT(journalAfter.size() - journalBefore.size(), 400u);
+    size_t endAfter = parseJournal(journalAfter).validSize;
+    // Same size; the bytes before the new record untouched; only zeros after it.
+    ASSERT_EQ(journalAfter.size(), journalBefore.size());
+    EXPECT_EQ(journalAfter.compare(0, endBefore, journalBefore, 0, endBefore), 0);
+    EXPECT_GT(endAfter, endBefore);
+    EXPECT_LT(endAfter - endBefore, 400u);
+    EXPECT_EQ(parseJournal(journalAfter).freeBytes, journalAfter.size() - endAfter);
     // Nothing changed: nothing written.
     settings.setString("k5", base64Like('q'));
     ASSERT_TRUE(settings.flush());
@@ -273,7 +299,8 @@ TEST_F(SettingsOnDisk, RoundTripAcrossReopen) {
 
 TEST_F(SettingsOnDisk, TornLastRecordAtEveryByteDropsOnlyThatWrite) {
     State before = gameLikeState('a');
-    size_t goodSize = 0;
+    size_t goodEnd = 0;
+    size_t fullEnd = 0;
     std::string full;
     std::string snapshot;
     {
@@ -281,34 +308,47 @@ TEST_F(SettingsOnDisk, TornLastRecordAtEveryByteDropsOnlyThatWrite) {
         ASSERT_TRUE(settings.open(folder.path()));
         store(settings, before);
         ASSERT_TRUE(settings.flush());
-        goodSize = std::filesystem::file_size(journal());
+        goodEnd = parseJournal(test_support::readWholeFile(journal())).validSize;
         settings.setString("k2", base64Like('t'));
         settings.setBool("music_on", true);
         ASSERT_TRUE(settings.flush());
         full = test_support::readWholeFile(journal());
+        fullEnd = parseJournal(full).validSize;
         snapshot = test_support::readWholeFile(folder.file("settings.snapshot"));
     }
-    ASSERT_GT(full.size(), goodSize);
-    for (size_t cut = goodSize; cut <= full.size(); ++cut) {
-        SCOPED_TRACE("journal cut at byte " + std::to_string(cut));
-        test_support::writeWholeFile(folder.file("settings.snapshot"), snapshot);
-        test_support::writeWholeFile(journal(), full.substr(0, cut));
-        LogCapture log;
-        Settings settings;
-        ASSERT_TRUE(settings.open(folder.path()));
-        bool complete = cut == full.size();
-        EXPECT_EQ(settings.getString("k2"), complete ? base64Like('t') : before["k2"]);
-        EXPECT_EQ(settings.getBool("music_on"), complete);
-        EXPECT_EQ(settings.getString("k7"), before["k7"]);
-        EXPECT_EQ(log.lines().size(), (cut == goodSize || complete) ? 0u : 1u);
-        // What comes after the torn tail must not be lost behind it.
-        settings.setString("later", "kept");
-        ASSERT_TRUE(settings.flush());
-        settings.close();
-        Settings reopened;
-        ASSERT_TRUE(reopened.open(folder.path()));
-        EXPECT_EQ(reopened.getString("later"), "kept");
-        EXPECT_EQ(reopened.getString("k7"), before["k7"]);
+    ASSERT_GT(fullEnd, goodEnd);
+    // The record is written over zeros, so the file keeps its size.
+    EXPECT_EQ(std::filesystem::file_size(journal()), Settings::kDefaultJournalLimit);
+    // A torn write leaves the record's start followed by the free space's zeros; a journal written past
+    // its free space ends in the torn record.
+    enum class Tear { IntoFreeSpace, AtTheEndOfTheFile };
+    for (Tear tear : {Tear::IntoFreeSpace, Tear::AtTheEndOfTheFile}) {
+        for (size_t cut = goodEnd; cut <= fullEnd; ++cut) {
+            SCOPED_TRACE("journal torn at byte " + std::to_string(cut) +
+                         (tear == Tear::IntoFreeSpace ? " into free space" : " at the end"));
+            std::string torn = tear == Tear::IntoFreeSpace
+                                   ? full.substr(0, cut) + std::string(full.size() - cut, '\0')
+                                   : full.substr(0, cut);
+            test_support::writeWholeFile(folder.file("settings.snapshot"), snapshot);
+            test_support::writeWholeFile(journal(), torn);
+            LogCapture log;
+            Settings settings;
+            ASSERT_TRUE(settings.open(folder.path()));
+            bool complete = cut == fullEnd;
+            EXPECT_EQ(settings.getString("k2"), complete ? base64Like('t') : before["k2"]);
+            EXPECT_EQ(settings.getBool("music_on"), complete);
+            EXPECT_EQ(settings.getString("k7"), before["k7"]);
+            EXPECT_EQ(log.lines().size(), (cut == goodEnd || complete) ? 0u : 1u);
+            // What comes after the torn tail must not be lost behind it.
+            settings.setString("later", "kept");
+            ASSERT_TRUE(settings.flush());
+            settings.close();
+            Settings reopened;
+            ASSERT_TRUE(reopened.open(folder.path()));
+            EXPECT_EQ(reopened.getString("later"), "kept");
+            EXPECT_EQ(reopened.getString("k7"), before["k7"]);
+            EXPECT_EQ(reopened.getString("k2"), complete ? base64Like('t') : before["k2"]);
+        }
     }
 }
 

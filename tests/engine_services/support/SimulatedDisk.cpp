@@ -6,17 +6,17 @@ class SimulatedFile final : public engine::SettingsFile {
 public:
     SimulatedFile(SimulatedDisk& disk, int inode) : m_disk(disk), m_inode(inode) {}
 
-    bool append(std::string_view bytes) override {
+    bool writeAt(uint64_t offset, std::string_view bytes) override {
         auto& inode = m_disk.m_inodes[m_inode];
         bool wasCrashed = m_disk.m_crashed;
         if (!m_disk.beginOperation()) {
             if (!wasCrashed) {
                 // The crash hit this write: half of it reached the file.
-                inode.current.append(bytes.substr(0, bytes.size() / 2));
+                write(inode, static_cast<size_t>(offset), bytes.substr(0, bytes.size() / 2));
             }
             return false;
         }
-        inode.current.append(bytes);
+        write(inode, static_cast<size_t>(offset), bytes);
         return true;
     }
 
@@ -26,19 +26,17 @@ public:
         }
         auto& inode = m_disk.m_inodes[m_inode];
         inode.durable = inode.current;
-        return true;
-    }
-
-    bool truncate(uint64_t size) override {
-        if (!m_disk.beginOperation()) {
-            return false;
-        }
-        auto& inode = m_disk.m_inodes[m_inode];
-        inode.current.resize(std::min<size_t>(inode.current.size(), size));
+        inode.truncated = false;
+        inode.unsynced.clear();
         return true;
     }
 
 private:
+    static void write(SimulatedDisk::Inode& inode, size_t offset, std::string_view bytes) {
+        SimulatedDisk::apply(inode.current, offset, bytes);
+        inode.unsynced.push_back({offset, std::string(bytes)});
+    }
+
     SimulatedDisk& m_disk;
     int m_inode;
 };
@@ -64,7 +62,7 @@ public:
         return ReadResult::Ok;
     }
 
-    std::unique_ptr<engine::SettingsFile> openForAppend(const std::string& path, bool truncate) override {
+    std::unique_ptr<engine::SettingsFile> openForWriting(const std::string& path, bool truncate) override {
         if (!m_disk.beginOperation()) {
             return nullptr;
         }
@@ -77,7 +75,10 @@ public:
         } else {
             inode = found->second;
             if (truncate) {
-                m_disk.m_inodes[inode].current.clear();
+                auto& emptied = m_disk.m_inodes[inode];
+                emptied.current.clear();
+                emptied.truncated = true;
+                emptied.unsynced.clear();
             }
         }
         return std::make_unique<SimulatedFile>(m_disk, inode);
@@ -132,15 +133,15 @@ SimulatedDisk SimulatedDisk::afterCrash(Survival survival) const {
     const auto& names = survival.unsyncedNames ? m_currentNames : m_durableNames;
     for (const auto& [path, id] : names) {
         const Inode& inode = m_inodes.at(id);
-        std::string kept = inode.durable;
-        bool appendedSinceSync =
-            inode.current.size() > inode.durable.size() && inode.current.compare(0, kept.size(), kept) == 0;
-        if (appendedSinceSync) {
-            size_t unsynced = inode.current.size() - kept.size();
-            kept.append(inode.current, kept.size(),
-                        static_cast<size_t>(unsynced * survival.unsyncedDataShare));
+        // An emptying not yet synced either never happened or took the old bytes with it.
+        std::string kept = inode.truncated && survival.unsyncedDataShare > 0 ? std::string() : inode.durable;
+        for (const Write& write : inode.unsynced) {
+            size_t landed =
+                static_cast<size_t>(static_cast<double>(write.bytes.size()) * survival.unsyncedDataShare);
+            size_t skipped = survival.lastBytesLanded ? write.bytes.size() - landed : 0;
+            apply(kept, write.offset + skipped, std::string_view(write.bytes).substr(skipped, landed));
         }
-        rebooted.m_inodes[id] = {kept, kept};
+        rebooted.m_inodes[id] = {kept, kept, false, {}};
         rebooted.m_currentNames[path] = id;
         rebooted.m_durableNames[path] = id;
     }
@@ -153,6 +154,16 @@ void SimulatedDisk::setUnreadable(const std::string& path, bool unreadable) {
     } else {
         m_unreadable.erase(path);
     }
+}
+
+void SimulatedDisk::apply(std::string& file, size_t offset, std::string_view bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    if (file.size() < offset + bytes.size()) {
+        file.resize(offset + bytes.size(), '\0');
+    }
+    file.replace(offset, bytes.size(), bytes);
 }
 
 std::string SimulatedDisk::contents(const std::string& path) const {
