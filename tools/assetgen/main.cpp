@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -149,11 +150,16 @@ int main(int argc, char** argv) {
         soundJobs.push_back(assetgen::makeSoundJob(*e, out, tmpDir));
     }
     std::atomic<int> soundFailures{0};
+    std::mutex failedMutex;
+    std::set<std::string> failedSounds;
     std::thread soundThread([&] {
         unsigned workers = jobs > 1 ? jobs - 1 : 1;
         soundFailures = assetgen::runJobs(soundJobs, workers, [&](const assetgen::SoundJob& j, bool ok) {
-            if (!ok)
+            if (!ok) {
                 std::fprintf(stderr, "assets: could not make %s\n", j.label.c_str());
+                std::lock_guard lock(failedMutex);
+                failedSounds.insert(j.label);
+            }
             progress.step(j.label);
         });
     });
@@ -199,11 +205,12 @@ int main(int argc, char** argv) {
     }
     soundThread.join();
 
-    // Only sounds that were made (or kept) go into the index, so a failed one is retried next time.
+    // Only sounds that were made (or kept) go into the index, so a failed one is retried next time;
+    // an older file left where a new recipe failed is not taken for the new sound.
     {
         std::ofstream index(indexPath, std::ios::trunc);
         for (const auto& [path, r] : newIndex) {
-            if (std::filesystem::exists(outDir + "/" + path))
+            if (failedSounds.count(path) == 0 && std::filesystem::exists(outDir + "/" + path))
                 index << path << '\t' << r << '\n';
         }
     }
