@@ -637,8 +637,9 @@ void RoundReferee::onTapPowerup() {
     if (m_game_over_posted || m_charged.empty() ||
         (m_charge_status != CHARGED && m_charge_status != CHARGED_WAITING))
         return;
+    // The used powerup stays in m_charged until the next charge replaces it; the bar only shows the
+    // charged list while charged.
     claimAndPlacePowerup();
-    m_charged.clear();
     m_charge_status = COOLDOWN;
     m_charge_count -= 1;
     if (m_buttons) {

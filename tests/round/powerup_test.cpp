@@ -41,11 +41,16 @@ TEST(Charging, ChargesCoolsDownChargesAgainAndStopsWhenNothingIsLeft) {
         rig->daubOn(0);
 
     const std::vector<Charge> expected{
-        {CHARGING, 1, -1},           {CHARGING, 2, -1},
-        {CHARGED, 3, POWERUP_TIMER}, {CHARGED_WAITING, 3, POWERUP_TIMER},
-        {COOLDOWN, 2, -1},           {COOLDOWN, 1, -1},
-        {CHARGING, 0, -1},           {NO_POWERUP, 0, -1},
-        {NO_POWERUP, 0, -1},
+        {CHARGING, 1, -1},
+        {CHARGING, 2, -1},
+        {CHARGED, 3, POWERUP_TIMER},
+        {CHARGED_WAITING, 3, POWERUP_TIMER},
+        // The use itself shows an empty list; later daubs pass the (used) charged list along.
+        {COOLDOWN, 2, -1},
+        {COOLDOWN, 1, POWERUP_TIMER},
+        {CHARGING, 0, POWERUP_TIMER},
+        {NO_POWERUP, 0, POWERUP_TIMER},
+        {NO_POWERUP, 0, POWERUP_TIMER},
     };
     EXPECT_EQ(rig->bar->charges, expected);
     ASSERT_EQ(rig->bar->placements.size(), 1u);
