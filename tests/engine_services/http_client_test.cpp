@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/core/TaskQueue.h"
@@ -145,6 +146,52 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersTimesOutAsMinusOne) {
     HttpResponse response = exchange(get("http://127.0.0.1:" + std::to_string(silent.port()) + "/conf"));
     EXPECT_EQ(response.status, -1);
     EXPECT_NE(response.error.find("imed out"), std::string::npos) << response.error;
+}
+
+// A loopback listener whose accept queue is already full: the kernel drops further connection attempts,
+// so a client's connect hangs the way it does toward an unreachable server.
+class FullBacklogServer {
+public:
+    FullBacklogServer() : m_listener(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 0);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            m_fillers.push_back(filler);
+        }
+    }
+    ~FullBacklogServer() {
+        for (int filler : m_fillers) {
+            ::close(filler);
+        }
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_listener;
+    int m_port = 0;
+    std::vector<int> m_fillers;
+};
+
+TEST_F(HttpClientTest, ConnectTimeOutEndsAConnectionThatNeverCompletes) {
+    FullBacklogServer full;
+    HttpRequest request = get("http://127.0.0.1:" + std::to_string(full.port()) + "/conf");
+    request.totalTimeoutSeconds = 0;  // only the connect time-out can end it
+    auto started = std::chrono::steady_clock::now();
+    HttpResponse response = exchange(request);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(response.status, -1);
+    EXPECT_NE(response.error.find("onnect"), std::string::npos) << response.error;
+    EXPECT_GE(seconds, 0.25);  // it waited for the time-out, ...
+    EXPECT_LT(seconds, 5.0);   // ... and no longer
 }
 
 TEST_F(HttpClientTest, RepliesAreDeliveredWithTheirStatusOnTheGameThread) {
