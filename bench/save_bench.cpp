@@ -3,6 +3,8 @@
 //  - one purchase of 35 elite powerups (addElitePowerup(35): 35 draws, 35 saves, 35 flushes);
 //  - the same changes with the same sealed values written as single-row UPDATEs to SQLite in WAL mode
 //    with synchronous=FULL, one transaction per save.
+// The SideBySide benchmarks alternate one operation of each store within every iteration, so that the
+// load of a shared machine weighs on both alike; their counters give each side's median and mean.
 // Files go to $BINGO_BENCH_DIR, else a folder under the current one (not /tmp, which may be in memory,
 // where a sync costs nothing); a folder on tmpfs is named in the benchmark's label.
 #include <benchmark/benchmark.h>
@@ -10,6 +12,8 @@
 #include <stdlib.h>
 #include <sys/vfs.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -184,6 +188,61 @@ public:
     ~QuietLog() { engine::setLogSink(nullptr); }
 };
 
+void countElite(PowerupsInfo& powerups, int kind) {
+    switch (kind) {
+        case POWERUP_FREE2:
+            ++powerups.powerup_free2;
+            break;
+        case POWERUP_FREE3:
+            ++powerups.powerup_free3;
+            break;
+        case POWERUP_FREE4:
+            ++powerups.powerup_free4;
+            break;
+        default:
+            ++powerups.powerup_instantwin;
+            break;
+    }
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+double microsecondsSince(SteadyClock::time_point start) {
+    return std::chrono::duration<double, std::micro>(SteadyClock::now() - start).count();
+}
+
+double median(std::vector<double> samples) {
+    if (samples.empty()) {
+        return 0;
+    }
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+}
+
+double mean(const std::vector<double>& samples) {
+    double sum = 0;
+    for (double sample : samples) {
+        sum += sample;
+    }
+    return samples.empty() ? 0 : sum / static_cast<double>(samples.size());
+}
+
+// Per-operation times of both stores, taken in alternation.
+struct SideBySide {
+    std::vector<double> ours;
+    std::vector<double> sqlite;
+
+    void report(benchmark::State& state, const char* unit) const {
+        const double oursMedian = median(ours);
+        const double sqliteMedian = median(sqlite);
+        state.counters[std::string("ours_median_") + unit] = oursMedian;
+        state.counters[std::string("sqlite_median_") + unit] = sqliteMedian;
+        state.counters[std::string("ours_mean_") + unit] = mean(ours);
+        state.counters[std::string("sqlite_mean_") + unit] = mean(sqlite);
+        state.counters["ours_over_sqlite"] = sqliteMedian > 0 ? oursMedian / sqliteMedian : 0;
+    }
+};
+
 // --- one wallet operation ---
 
 void BM_Ours_AddCoins(benchmark::State& state) {
@@ -267,20 +326,7 @@ void BM_Sqlite_AddElitePowerup35(benchmark::State& state) {
     engine::Rand48::shared().seed(kSeed);
     for (auto _ : state) {
         for (int i = 0; i < kPurchasedPowerups; ++i) {
-            switch (center.randPowerupElite()) {
-                case POWERUP_FREE2:
-                    ++powerups.powerup_free2;
-                    break;
-                case POWERUP_FREE3:
-                    ++powerups.powerup_free3;
-                    break;
-                case POWERUP_FREE4:
-                    ++powerups.powerup_free4;
-                    break;
-                default:
-                    ++powerups.powerup_instantwin;
-                    break;
-            }
+            countElite(powerups, center.randPowerupElite());
             if (!store.save("k2", sealed(SaveRecords::powerupsText(powerups)))) {
                 state.SkipWithError("update failed");
                 return;
@@ -291,6 +337,92 @@ void BM_Sqlite_AddElitePowerup35(benchmark::State& state) {
     state.counters["saves_per_op"] = kPurchasedPowerups;
 }
 BENCHMARK(BM_Sqlite_AddElitePowerup35)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- both stores in alternation ---
+
+void BM_SideBySide_AddCoins(benchmark::State& state) {
+    QuietLog quiet;
+    BenchFolder oursFolder("side-ours-coins");
+    BenchFolder sqliteFolder("side-sqlite-coins");
+    GameStore ours(oursFolder.path());
+    SqliteStore sqlite(sqliteFolder.path());
+    if (!oursFolder.usable() || !sqliteFolder.usable() || !ours.usable() || !sqlite.usable()) {
+        state.SkipWithError("cannot open the stores");
+        return;
+    }
+    labelFolder(state, oursFolder);
+    ProfileInfo profile = ours.center().m_profile;
+    SideBySide times;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        const SteadyClock::time_point start = SteadyClock::now();
+        for (int side = 0; side < 2; ++side) {
+            const SteadyClock::time_point begin = SteadyClock::now();
+            if ((side == 0) == oursFirst) {
+                ours.center().addCoins(1);
+                times.ours.push_back(microsecondsSince(begin));
+            } else {
+                profile.m_coin += 1;
+                if (!sqlite.save("k1", sealed(SaveRecords::profileText(profile)))) {
+                    state.SkipWithError("update failed");
+                    return;
+                }
+                times.sqlite.push_back(microsecondsSince(begin));
+            }
+        }
+        oursFirst = !oursFirst;
+        state.SetIterationTime(microsecondsSince(start) / 1e6);
+    }
+    if (ours.storedProfile() != profile) {
+        state.SkipWithError("the stores disagree on the balance");
+    }
+    times.report(state, "us");
+}
+BENCHMARK(BM_SideBySide_AddCoins)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_SideBySide_AddElitePowerup35(benchmark::State& state) {
+    QuietLog quiet;
+    BenchFolder oursFolder("side-ours-powerups");
+    BenchFolder sqliteFolder("side-sqlite-powerups");
+    GameStore ours(oursFolder.path());
+    SqliteStore sqlite(sqliteFolder.path());
+    if (!oursFolder.usable() || !sqliteFolder.usable() || !ours.usable() || !sqlite.usable()) {
+        state.SkipWithError("cannot open the stores");
+        return;
+    }
+    labelFolder(state, oursFolder);
+    engine::Rand48::shared().seed(kSeed);
+    PowerupsInfo powerups = ours.center().m_powerups;
+    SideBySide times;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        const SteadyClock::time_point start = SteadyClock::now();
+        for (int side = 0; side < 2; ++side) {
+            const SteadyClock::time_point begin = SteadyClock::now();
+            if ((side == 0) == oursFirst) {
+                ours.center().addElitePowerup(kPurchasedPowerups);
+                times.ours.push_back(microsecondsSince(begin) / 1000);
+            } else {
+                for (int i = 0; i < kPurchasedPowerups; ++i) {
+                    countElite(powerups, ours.center().randPowerupElite());
+                    if (!sqlite.save("k2", sealed(SaveRecords::powerupsText(powerups)))) {
+                        state.SkipWithError("update failed");
+                        return;
+                    }
+                }
+                times.sqlite.push_back(microsecondsSince(begin) / 1000);
+            }
+        }
+        oursFirst = !oursFirst;
+        state.SetIterationTime(microsecondsSince(start) / 1e6);
+    }
+    if (powerupTotal(ours.storedPowerups()) != powerupTotal(ours.center().m_powerups)) {
+        state.SkipWithError("the stored powerups do not match the operations");
+    }
+    times.report(state, "ms");
+    state.counters["saves_per_op"] = kPurchasedPowerups;
+}
+BENCHMARK(BM_SideBySide_AddElitePowerup35)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // --- the part of a save that is not the disk: text, AES and Base64 ---
 
