@@ -148,7 +148,11 @@ void CheckNetworkSceneLayer::applySoundSettings() {
 void CheckNetworkSceneLayer::startTextureLoads() {
     const TextureLoader& loader = textureLoader();
     for (const std::string& path : texturePaths()) {
-        TextureCallback done = [this](engine::Texture2D* texture) { onAsyncLoaded(texture); };
+        TextureCallback done = [this](engine::Texture2D* texture) {
+            if (!m_exited) {
+                onAsyncLoaded(texture);
+            }
+        };
         if (loader) {
             loader(path, this, std::move(done));
         } else {
@@ -166,7 +170,9 @@ void CheckNetworkSceneLayer::sendRequest() {
     request.totalTimeoutSeconds = g_totalTimeout;
     request.maxBodyBytes = kMaxConfigReplyBytes;
     engine::HttpClient::shared().send(std::move(request), this, [this](const engine::HttpResponse& response) {
-        repsonedCallBack(this, response);
+        if (!m_exited) {
+            repsonedCallBack(this, response);
+        }
     });
 }
 
@@ -231,13 +237,21 @@ void CheckNetworkSceneLayer::keyBackClicked() {
     engine::Director::getInstance()->end();
 }
 
+void CheckNetworkSceneLayer::onEnter() {
+    engine::Layer::onEnter();
+    // Both results may have come in before the scene was shown.
+    goToStageSelectionIfReady();
+}
+
 void CheckNetworkSceneLayer::onExit() {
+    m_exited = true;
     m_spinner->stopAllActions();
     engine::Layer::onExit();
 }
 
 void CheckNetworkSceneLayer::goToStageSelectionIfReady() {
-    if (!m_configReceived || !m_texturesLoaded || m_leaving) {
+    // Only the check on the stage changes the scene; one that was never shown, or has left, does not.
+    if (!m_configReceived || !m_texturesLoaded || m_leaving || !isRunning()) {
         return;
     }
     m_leaving = true;

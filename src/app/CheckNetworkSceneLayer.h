@@ -53,6 +53,7 @@ public:
     void onAsyncLoaded(engine::Texture2D* texture);
     void onTryAgainClick() override;
     void keyBackClicked() override;
+    void onEnter() override;
     void onExit() override;
 
     int loadedTextureCount() const { return m_loadedCount; }
@@ -81,4 +82,6 @@ private:
     bool m_texturesLoaded = false;
     bool m_requestInFlight = false;
     bool m_leaving = false;
+    // Set when the layer leaves the stage: replies and loads that come back later are not for it.
+    bool m_exited = false;
 };

@@ -57,7 +57,10 @@ ConfigReplyOutcome applyConfigReply(std::string_view body) {
         return outcome;
     }
     outcome.accepted = true;
-    for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
+    // Walked through a const reference: both iterators then have the same type, which keeps the
+    // comparison unambiguous for C++20 compilers.
+    const rapidjson::Document& object = document;
+    for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
         const ConfigKey* key = findKey(member->name.GetString(), member->name.GetStringLength());
         if (key == nullptr) {
             continue;

@@ -1,5 +1,6 @@
 #include "app/DesktopPlatformHost.h"
 
+#include <fstream>
 #include <utility>
 
 #include "engine/services/Log.h"
@@ -59,5 +60,27 @@ void DesktopPlatformHost::showTapjoy() {
 std::string DesktopPlatformHost::getImei() {
     // The identifier is the save key's source: record the call, never the value.
     record("getImei");
+    if (m_identifier.empty() && m_machineFallback) {
+        return machineIdentifier();
+    }
     return m_identifier;
+}
+
+std::string DesktopPlatformHost::machineIdentifier() {
+    for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        std::ifstream in(path);
+        if (!in) {
+            continue;
+        }
+        // A machine id is 32 hex digits; read a little more to see a malformed file, never a huge one.
+        std::string text(64, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+        const auto end = text.find_first_of(" \t\r\n");
+        text = text.substr(0, end);
+        if (!text.empty()) {
+            return text;
+        }
+    }
+    return {};
 }

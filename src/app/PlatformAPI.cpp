@@ -1,6 +1,7 @@
 #include "app/PlatformAPI.h"
 
 #include "app/DesktopPlatformHost.h"
+#include "app/HostCallBridge.h"
 #include "engine/services/Log.h"
 
 MPaymentObserver* PlatformAPI::m_pObserver = nullptr;
@@ -11,7 +12,13 @@ PlatformHost* g_installedHost = nullptr;
 
 PlatformHost& defaultHost() {
     // Never destroyed: the bridge may be used while static objects are being torn down.
-    static DesktopPlatformHost* host = new DesktopPlatformHost();
+    static DesktopPlatformHost* host = [] {
+        auto* desktop = new DesktopPlatformHost();
+        // No store here: a purchase completes at once, booked the way the phone's store callback is.
+        desktop->setPurchaseHandler([](int index) { HostCallBridge::purchaseCompleted(index); });
+        desktop->setMachineIdentifierFallback(true);
+        return desktop;
+    }();
     return *host;
 }
 

@@ -330,4 +330,45 @@ TEST_F(CheckNetworkSceneTest, TheBackKeyEndsTheDirectorAndALateReplyIsDropped) {
     EXPECT_EQ(m_host.count("initTapjoy"), 0);
 }
 
+// Results that come back after the check has left the stage are not for it, even while other loads
+// still hold the layer: nothing is counted or stored, and the scene that replaced it stays.
+TEST_F(CheckNetworkSceneTest, ACheckThatHasLeftTheStageTakesNoLateResults) {
+    struct Case {
+        const char* name;
+        bool endDirector;
+    };
+    for (const Case c : {Case{"ended by the back key", true}, Case{"replaced", false}}) {
+        restartHarness(1'800'000'000.0);
+        m_server.holdReplies();
+        SteppedTextures textures;
+        textures.install();
+        engine::RefPtr<CheckNetworkSceneLayer> layer(startCheck());
+        ASSERT_NE(layer, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return m_server.requestCount() >= 1; }));
+        auto other = engine::Scene::create();
+        if (c.endDirector) {
+            harness().pressBack();
+        } else {
+            harness().director().replaceScene(other.get());
+        }
+        harness().runFrame();
+
+        m_server.releaseReplies();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (engine::HttpClient::shared().pendingRequests() > 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            engine::TaskQueue::shared().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        textures.finish(42);
+        harness().runSeconds(1);
+        EXPECT_EQ(layer->loadedTextureCount(), 0) << c.name;
+        EXPECT_FALSE(layer->isConfigReceived()) << c.name;
+        EXPECT_EQ(ConfigStatics::read(), kBefore) << c.name;
+        EXPECT_EQ(m_host.count("initTapjoy"), 0) << c.name;
+        EXPECT_EQ(harness().director().runningScene(), c.endDirector ? nullptr : other.get()) << c.name;
+        m_server.reset();
+    }
+}
+
 }  // namespace

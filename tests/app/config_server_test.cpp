@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include "engine/services/Clock.h"
 
@@ -44,8 +45,8 @@ TEST_F(ConfigServerTest, ServesTheLiveTimeAndTheSevenKeysInOrder) {
     document.Parse(first->body.c_str());
     ASSERT_TRUE(document.IsObject());
     std::vector<std::string> names;
-    for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
-        names.push_back(member->name.GetString());
+    for (const auto& member : std::as_const(document).GetObject()) {
+        names.push_back(member.name.GetString());
     }
     std::vector<std::string> expected = {"currentTime"};
     for (const auto& key : configserver::configKeys()) {

@@ -19,8 +19,8 @@ int RecordingPlatformHost::count(const std::string& call) const {
 
 void SteppedTextures::install() {
     CheckNetworkSceneLayer::setTextureLoader(
-        [this](const std::string& path, engine::Ref*, CheckNetworkSceneLayer::TextureCallback done) {
-            m_loads.push_back({path, std::move(done)});
+        [this](const std::string& path, engine::Ref* target, CheckNetworkSceneLayer::TextureCallback done) {
+            m_loads.push_back({path, target, std::move(done)});
         });
 }
 
@@ -30,7 +30,9 @@ void SteppedTextures::uninstall() {
 
 void SteppedTextures::finish(size_t n) {
     for (size_t i = 0; i < n && m_finished < m_loads.size(); ++i) {
-        m_loads[m_finished++].done(nullptr);
+        Load& load = m_loads[m_finished++];
+        load.done(nullptr);
+        load.target = nullptr;
     }
 }
 

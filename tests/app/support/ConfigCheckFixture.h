@@ -55,6 +55,8 @@ public:
 private:
     struct Load {
         std::string path;
+        // Held while the load is open, as the texture cache holds its targets.
+        engine::RefPtr<engine::Ref> target;
         CheckNetworkSceneLayer::TextureCallback done;
     };
     std::vector<Load> m_loads;
