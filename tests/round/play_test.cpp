@@ -134,6 +134,10 @@ struct CallCase {
     const char* expectedEvent;
 };
 
+void PrintTo(const CallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BingoCallTest : public ::testing::TestWithParam<CallCase> {};
 
 TEST_P(BingoCallTest, RecordsEveryCompletedPatternInOneCall) {

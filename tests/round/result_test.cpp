@@ -30,6 +30,10 @@ struct PayoutCase {
     int64_t xp, coins, credits;
 };
 
+void PrintTo(const PayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PayoutTest : public ::testing::TestWithParam<PayoutCase> {};
 
 TEST_P(PayoutTest, OneCard) {
