@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/backend/desktop/DesktopPlatform.h"
@@ -23,34 +24,101 @@ constexpr int kW = 96;
 constexpr int kH = 64;
 constexpr Color4B kBackground{100, 50, 200, 255};
 
+// Mesa's GL driver keeps allocations for the life of the process and unloads itself with them still held;
+// leak checking is paused while a GL renderer exists (the software targets cover our own code).
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
+class LeakCheckPause {
+public:
+    LeakCheckPause() {
+        if (__lsan_disable)
+            __lsan_disable();
+    }
+    ~LeakCheckPause() {
+        if (__lsan_enable)
+            __lsan_enable();
+    }
+    LeakCheckPause(const LeakCheckPause&) = delete;
+    LeakCheckPause& operator=(const LeakCheckPause&) = delete;
+};
+
+// Where a test draws: SDL's software renderer on an offscreen surface (what screenshots use), or a
+// hardware-style renderer (OpenGL through Mesa) on a window of SDL's offscreen video driver.
+class DrawTarget {
+public:
+    explicit DrawTarget(const std::string& driver) {
+        desktop_test::useHeadlessSdlDrivers();
+        if (driver == "surface") {
+            platform = engine::DesktopPlatform::createOffscreen(kW, kH, &error);
+            return;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = SDL_GetError();
+            return;
+        }
+        videoStarted = true;
+        pause = std::make_unique<LeakCheckPause>();
+        window = SDL_CreateWindow("blend", 0, 0, kW, kH, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+        for (int i = 0; window && i < SDL_GetNumRenderDrivers(); ++i) {
+            SDL_RendererInfo info{};
+            if (SDL_GetRenderDriverInfo(i, &info) == 0 && driver == info.name)
+                sdl = SDL_CreateRenderer(window, i, SDL_RENDERER_ACCELERATED);
+        }
+        if (!sdl) {
+            error = "no " + driver + " renderer here: " + SDL_GetError();
+            return;
+        }
+        own = std::make_unique<engine::SdlRenderer>(sdl);
+        own->setPresentOnEndFrame(false);
+    }
+    ~DrawTarget() {
+        own.reset();
+        if (sdl)
+            SDL_DestroyRenderer(sdl);
+        if (window)
+            SDL_DestroyWindow(window);
+        if (videoStarted)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        pause.reset();
+    }
+    engine::SdlRenderer* renderer() { return platform ? &platform->renderer() : own.get(); }
+
+    std::string error;
+
+private:
+    std::unique_ptr<engine::DesktopPlatform> platform;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<engine::SdlRenderer> own;
+    std::unique_ptr<LeakCheckPause> pause;
+    bool videoStarted = false;
+};
+
+// Draws the background, then `quads`, and reads the frame back.
+std::vector<uint8_t> drawOver(engine::SdlRenderer& r, const std::vector<engine::DrawQuad>& quads) {
+    engine::DrawList list;
+    list.addQuad(desktop_test::quadOver(Rect(0, 0, kW, kH), nullptr, kBackground));
+    for (const engine::DrawQuad& q : quads)
+        list.addQuad(q);
+    r.beginFrame(desktop_test::identityViewport(kW, kH));
+    r.submit(list);
+    r.endFrame();
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    EXPECT_TRUE(r.readPixels(w, h, rgba));
+    EXPECT_EQ(w, kW);
+    EXPECT_EQ(h, kH);
+    return rgba;
+}
+
 class RendererBlendTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        desktop_test::useHeadlessSdlDrivers();
-        std::string error;
-        platform = engine::DesktopPlatform::createOffscreen(kW, kH, &error);
-        ASSERT_TRUE(platform) << error;
-    }
-
-    // Draws the background, then `quads`, and reads the frame back.
+    void SetUp() override { ASSERT_TRUE(target.renderer()) << target.error; }
     std::vector<uint8_t> draw(const std::vector<engine::DrawQuad>& quads) {
-        engine::DrawList list;
-        list.addQuad(desktop_test::quadOver(Rect(0, 0, kW, kH), nullptr, kBackground));
-        for (const engine::DrawQuad& q : quads)
-            list.addQuad(q);
-        engine::SdlRenderer& r = platform->renderer();
-        r.beginFrame(desktop_test::identityViewport(kW, kH));
-        r.submit(list);
-        r.endFrame();
-        int w = 0, h = 0;
-        std::vector<uint8_t> rgba;
-        EXPECT_TRUE(r.readPixels(w, h, rgba));
-        EXPECT_EQ(w, kW);
-        EXPECT_EQ(h, kH);
-        return rgba;
+        return drawOver(*target.renderer(), quads);
     }
-
-    std::unique_ptr<engine::DesktopPlatform> platform;
+    DrawTarget target{"surface"};
 };
 
 struct BlendCase {
@@ -119,13 +187,18 @@ const BlendCase kBlendCases[] = {
      {150, 75, 120, 255}},
 };
 
-class BlendTable : public RendererBlendTest, public ::testing::WithParamInterface<BlendCase> {};
+const char* const kTargets[] = {"surface", "opengl", "opengles2"};
+
+class BlendTable : public ::testing::TestWithParam<std::tuple<const char*, BlendCase>> {};
 
 TEST_P(BlendTable, QuadOverKnownBackgroundGivesTheBlendedColour) {
-    const BlendCase& c = GetParam();
+    DrawTarget target(std::get<0>(GetParam()));
+    if (!target.renderer())
+        GTEST_SKIP() << target.error;
+    const BlendCase& c = std::get<1>(GetParam());
     auto texture = desktop_test::solidTexture(4, 4, c.texel);
-    const std::vector<uint8_t> rgba =
-        draw({desktop_test::quadOver(Rect(16, 16, 32, 32), texture.get(), c.vertex, c.blend)});
+    const std::vector<uint8_t> rgba = drawOver(
+        *target.renderer(), {desktop_test::quadOver(Rect(16, 16, 32, 32), texture.get(), c.vertex, c.blend)});
     const Color4B inside = pixelAt(rgba, kW, 32, kH - 32);
     EXPECT_TRUE(near(inside, c.expected, 3))
         << "got " << describe(inside) << ", want " << describe(c.expected);
@@ -136,19 +209,35 @@ TEST_P(BlendTable, QuadOverKnownBackgroundGivesTheBlendedColour) {
     EXPECT_TRUE(near(below, kBackground, 0)) << describe(below);
 }
 
-INSTANTIATE_TEST_SUITE_P(Functions, BlendTable, ::testing::ValuesIn(kBlendCases),
-                         [](const ::testing::TestParamInfo<BlendCase>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Functions, BlendTable,
+                         ::testing::Combine(::testing::ValuesIn(kTargets), ::testing::ValuesIn(kBlendCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, BlendCase>>& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
+
+// Where the renderer does custom modes, brightening needs no read-back.
+TEST(RendererBlendGpu, BrighteningIsACustomModeWhereTheRendererHasThem) {
+    DrawTarget target("opengl");
+    if (!target.renderer())
+        GTEST_SKIP() << target.error;
+    auto texture = desktop_test::solidTexture(4, 4, {200, 100, 40, 128});
+    engine::SdlRenderer& r = *target.renderer();
+    const std::vector<uint8_t> rgba =
+        drawOver(r, {desktop_test::quadOver(Rect(16, 16, 32, 32), texture.get(), {255, 255, 255, 255},
+                                            BlendFunc::brighten())});
+    EXPECT_EQ(r.softwareBlendedLastFrame(), 0u);
+    EXPECT_EQ(r.planFor(BlendFunc::brighten(), nullptr).path, engine::SdlRenderer::BlendPath::Custom);
+    EXPECT_TRUE(near(pixelAt(rgba, kW, 32, kH - 32), {139, 60, 216, 255}, 3));
+}
 
 TEST_F(RendererBlendTest, SoftwareRendererBlendsBrighteningByHandAndSaysSo) {
     auto texture = desktop_test::solidTexture(4, 4, {200, 100, 40, 255});
     draw({desktop_test::quadOver(Rect(16, 16, 32, 32), texture.get(), {255, 255, 255, 255},
                                  BlendFunc::brighten())});
-    EXPECT_EQ(platform->renderer().softwareBlendedLastFrame(), 1u);
+    EXPECT_EQ(target.renderer()->softwareBlendedLastFrame(), 1u);
     draw({desktop_test::quadOver(Rect(16, 16, 32, 32), texture.get(), {255, 255, 255, 255},
                                  BlendFunc::additive())});
-    EXPECT_EQ(platform->renderer().softwareBlendedLastFrame(), 0u);
+    EXPECT_EQ(target.renderer()->softwareBlendedLastFrame(), 0u);
 }
 
 TEST_F(RendererBlendTest, NormalAndAdditiveAreExactBuiltInModes) {

@@ -8,6 +8,11 @@ namespace desktop_test {
 void useHeadlessSdlDrivers() {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Windows get the software renderer too: the same pixels everywhere, and no GL driver in the process
+    // unless a test asks for one by name.
+    ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    // ...and a window's own pixels stay plain memory rather than a GL texture behind the window.
+    ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
 }
 
 engine::RefPtr<engine::Texture2D> solidTexture(int width, int height, engine::Color4B colour) {
