@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "engine/backend/headless/HeadlessHarness.h"
 #include "engine/core/Actions.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/Scene.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/HttpClient.h"
 #include "support/TestNodes.h"
 
 using namespace engine;
@@ -81,6 +87,55 @@ TEST(Harness, RecordsWhatWasDrawnAndPosted) {
     NotificationCenter::getInstance().postNotification("ping");
     EXPECT_EQ(h.notificationCount("ping"), 2u);
     EXPECT_EQ(h.notifications().back(), "ping");
+}
+
+// Answers every request at once with 200 and the URL as the body.
+class AnsweringTransport : public HttpTransport {
+public:
+    HttpResponse perform(const HttpRequest& request, const std::atomic<bool>&) override {
+        HttpResponse response;
+        response.status = 200;
+        response.body = request.url;
+        response.tag = request.tag;
+        return response;
+    }
+};
+
+TEST(Harness, ReadsTheSoundLogAndTheHttpRequests) {
+    HeadlessHarness h;
+    h.director().runWithScene(Scene::create());
+    AudioEngine& audio = AudioEngine::shared();
+    audio.setDevice(nullptr);  // a fresh recorder
+    audio.playEffect("sfx/click.ogg");
+    audio.playBackgroundMusic("music/theme.ogg");
+    EXPECT_EQ(h.playedEffects(), (std::vector<std::string>{"sfx/click.ogg"}));
+    auto sounds = h.soundLog();
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0].kind, RecordingAudioDevice::Kind::PlayEffect);
+    EXPECT_EQ(sounds[1].kind, RecordingAudioDevice::Kind::PlayMusic);
+    EXPECT_EQ(sounds[1].path, "music/theme.ogg");
+
+    HttpClient& http = HttpClient::shared();
+    http.clearRequestLog();
+    http.setTransport(std::make_shared<AnsweringTransport>());
+    HttpRequest request;
+    request.url = "http://config.invalid/bingo/android.conf";
+    request.tag = "conf";
+    int status = 0;
+    http.send(request, [&status](const HttpResponse& response) { status = response.status; });
+    // The reply reaches the game thread in a frame.
+    for (int frame = 0; frame < 600 && status == 0; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        h.runFrame();
+    }
+    EXPECT_EQ(status, 200);
+    auto requests = h.httpRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].url, request.url);
+    EXPECT_EQ(requests[0].tag, "conf");
+    http.setTransport(nullptr);
+    http.clearRequestLog();
+    audio.setDevice(nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/TaskQueue.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/services/AudioEngine.h"
 
 namespace engine {
 
@@ -147,6 +148,20 @@ std::vector<std::string> HeadlessHarness::drawnTexts() const {
 
 size_t HeadlessHarness::notificationCount(const std::string& name) const {
     return size_t(std::count(m_notifications.begin(), m_notifications.end(), name));
+}
+
+std::vector<RecordingAudioDevice::Event> HeadlessHarness::soundLog() const {
+    const RecordingAudioDevice* recorder = AudioEngine::shared().recordingDevice();
+    return recorder ? recorder->events() : std::vector<RecordingAudioDevice::Event>();
+}
+
+std::vector<std::string> HeadlessHarness::playedEffects() const {
+    const RecordingAudioDevice* recorder = AudioEngine::shared().recordingDevice();
+    return recorder ? recorder->playedEffects() : std::vector<std::string>();
+}
+
+std::vector<HttpClient::LoggedRequest> HeadlessHarness::httpRequests() const {
+    return HttpClient::shared().requestLog();
 }
 
 }  // namespace engine

@@ -7,7 +7,9 @@
 #include "engine/backend/headless/RecordingRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
+#include "engine/services/AudioDevice.h"
 #include "engine/services/Clock.h"
+#include "engine/services/HttpClient.h"
 
 namespace engine {
 
@@ -82,6 +84,11 @@ public:
     const std::vector<std::string>& notifications() const { return m_notifications; }
     size_t notificationCount(const std::string& name) const;
     void clearNotifications() { m_notifications.clear(); }
+    // The shared audio engine's sound log (empty when a real audio device is installed).
+    std::vector<RecordingAudioDevice::Event> soundLog() const;
+    std::vector<std::string> playedEffects() const;
+    // Requests sent through the shared HTTP client, in order.
+    std::vector<HttpClient::LoggedRequest> httpRequests() const;
 
 private:
     void collect(Node* root, const std::function<void(Node*)>& visitor) const;
