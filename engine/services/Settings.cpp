@@ -87,6 +87,7 @@ void Settings::loadFiles() {
     m_generation = 0;
     m_snapshotSize = 0;
     m_journalSize = 0;
+    m_journalCapacity = 0;
     m_unreadable = false;
     bool snapshotIntact = true;
 
@@ -162,6 +163,7 @@ void Settings::loadFiles() {
     }
     m_generation = std::max(m_generation, journal.generation);
     m_journalSize = journal.validSize;
+    m_journalCapacity = contents.size();
 }
 
 void Settings::close() {
@@ -239,7 +241,9 @@ bool Settings::writeToJournal() {
         changes.emplace_back(key, m_values[key]);
     }
     size_t recordSize = format::encodedRecordSize(changes);
-    if (m_journalSize + recordSize > journalLimit(m_snapshotSize)) {
+    // A record that would reach past the journal's zeroed space would grow the file (a costlier sync):
+    // the flush compacts instead, which also moves a journal written without free space to one with it.
+    if (m_journalSize + recordSize > std::min(m_journalCapacity, journalLimit(m_snapshotSize))) {
         return compact();
     }
     std::string record = format::encodeRecord(changes);
@@ -285,6 +289,7 @@ bool Settings::compact() {
     }
     m_snapshotSize = snapshot.size();
     m_journalSize = headerSize;
+    m_journalCapacity = journal.size();
     m_needsCompaction = false;
     return true;
 }

@@ -69,6 +69,8 @@ private:
     std::unique_ptr<SettingsFile> m_journal;
     // Where the journal's next record goes (the end of its intact records).
     size_t m_journalSize = 0;
+    // The journal file's size: its records and the zeroed free space after them.
+    size_t m_journalCapacity = 0;
     size_t m_snapshotSize = 0;
     size_t m_journalLimit = 0;
     // Generation of the current snapshot; the live journal carries the same number.

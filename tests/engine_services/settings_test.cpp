@@ -238,6 +238,9 @@ TEST(SettingsDurability, AFileThatCannotBeReadIsLeftUntouched) {
             store(settings, state);
             ASSERT_TRUE(settings.flush());
             settings.setJournalLimit(0);
+            // The header-only journal has no room: this flush compacts and makes a roomy journal.
+            settings.setString("moved", "into the snapshot");
+            ASSERT_TRUE(settings.flush());
             settings.setString("journal_only", "yes");
             ASSERT_TRUE(settings.flush());
         }
@@ -352,6 +355,34 @@ TEST_F(SettingsOnDisk, TornLastRecordAtEveryByteDropsOnlyThatWrite) {
     }
 }
 
+TEST_F(SettingsOnDisk, AJournalWithoutFreeSpaceIsReadAndReplacedByTheNextFlush) {
+    State before = gameLikeState('f');
+    {
+        Settings settings;
+        ASSERT_TRUE(settings.open(folder.path()));
+        store(settings, before);
+        ASSERT_TRUE(settings.flush());
+    }
+    // Records up to the end of the file, as a journal that was only ever appended to looks.
+    std::string full = test_support::readWholeFile(journal());
+    test_support::writeWholeFile(journal(), full.substr(0, parseJournal(full).validSize));
+    {
+        LogCapture log;
+        Settings settings;
+        ASSERT_TRUE(settings.open(folder.path()));
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_EQ(readKeys(settings, before, before), before);
+        settings.setString("k8", "new");
+        ASSERT_TRUE(settings.flush());
+    }
+    // The flush did not grow the old file: it compacted into a journal with free space again.
+    EXPECT_EQ(std::filesystem::file_size(journal()), Settings::kDefaultJournalLimit);
+    Settings settings;
+    ASSERT_TRUE(settings.open(folder.path()));
+    EXPECT_EQ(settings.getString("k8"), "new");
+    EXPECT_EQ(settings.getString("k7"), before["k7"]);
+}
+
 TEST_F(SettingsOnDisk, DamagedFilesLogOneLineAndKeepTheRest) {
     State before = gameLikeState('c');
     {
@@ -361,6 +392,9 @@ TEST_F(SettingsOnDisk, DamagedFilesLogOneLineAndKeepTheRest) {
         store(settings, before);
         ASSERT_TRUE(settings.flush());  // everything in the snapshot
         settings.setJournalLimit(0);
+        // The header-only journal has no room: this flush compacts and makes a roomy journal.
+        settings.setString("moved", "into the snapshot");
+        ASSERT_TRUE(settings.flush());
         settings.setString("journal_only", "yes");
         ASSERT_TRUE(settings.flush());
     }
