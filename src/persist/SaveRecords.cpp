@@ -1,8 +1,9 @@
 #include "persist/SaveRecords.h"
 
-#include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 
-#include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/services/Log.h"
 
@@ -37,17 +38,62 @@ constexpr PowerupField kPowerupFields[] = {
     {"powerup_instantwin", &PowerupsInfo::powerup_instantwin},
 };
 
-// A member's value as a 64-bit integer. Integers above the signed range wrap as two's complement;
-// fractions, out-of-range floats and non-numbers carry no integer.
-std::optional<int64_t> integerOf(const rapidjson::Value& value) {
-    if (value.IsInt64()) {
-        return value.GetInt64();
+// Collects the top-level members of a JSON object whose values are integers, as a SAX handler: no
+// document is built, and nesting deeper than any saved text has makes the text unusable rather than
+// recursing on. Integers above the signed 64-bit range wrap as two's complement; fractions,
+// out-of-range numbers and non-numbers carry no integer and are counted as skipped.
+class TopLevelMembers : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TopLevelMembers> {
+public:
+    static constexpr int kMaxDepth = 64;
+
+    std::vector<std::pair<std::string, int64_t>> members;
+    bool skipped = false;
+
+    bool Default() { return value(std::nullopt); }
+    bool Int(int i) { return value(i); }
+    bool Uint(unsigned u) { return value(u); }
+    bool Int64(int64_t i) { return value(i); }
+    bool Uint64(uint64_t u) { return value(static_cast<int64_t>(u)); }
+
+    bool StartObject() { return open(); }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool StartArray() { return m_depth > 0 && open(); }  // an array is no record
+    bool EndArray(rapidjson::SizeType) { return close(); }
+    bool Key(const char* name, rapidjson::SizeType length, bool) {
+        if (m_depth == 1) {
+            m_name.assign(name, length);
+        }
+        return true;
     }
-    if (value.IsUint64()) {
-        return static_cast<int64_t>(value.GetUint64());
+
+private:
+    bool value(std::optional<int64_t> v) {
+        if (m_depth == 0) {
+            return false;  // a bare value is no record
+        }
+        if (m_depth == 1) {
+            if (v) {
+                members.emplace_back(m_name, *v);
+            } else {
+                skipped = true;
+            }
+        }
+        return true;
     }
-    return std::nullopt;
-}
+    bool open() {
+        if (m_depth == 1) {
+            skipped = true;  // a member holding an object or array
+        }
+        return ++m_depth <= kMaxDepth;
+    }
+    bool close() {
+        --m_depth;
+        return true;
+    }
+
+    int m_depth = 0;
+    std::string m_name;
+};
 
 int32_t cutTo32(int64_t value) {
     return static_cast<int32_t>(value);
@@ -111,25 +157,22 @@ std::string timeText(const char* member, int32_t t) {
 }
 
 bool readMembers(const std::string& key, const std::string& text, const MemberVisitor& member) {
-    rapidjson::Document document;
-    // Iterative, so that deep nesting in a damaged text cannot exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    // A zero byte would end the in-situ parse early and hide what follows it.
+    if (text.empty() || text.find('\0') != std::string::npos) {
         return false;
     }
-    bool skipped = false;
-    // Indexed rather than iterator-compared: RapidJSON's iterator comparisons are ambiguous in C++20.
-    const auto first = document.MemberBegin();
-    for (rapidjson::SizeType i = 0; i < document.MemberCount(); ++i) {
-        const auto& entry = first[i];
-        const std::optional<int64_t> value = integerOf(entry.value);
-        if (!value) {
-            skipped = true;
-            continue;
-        }
-        member(std::string(entry.name.GetString(), entry.name.GetStringLength()), *value);
+    // In-situ parsing decodes strings in place, so the reader needs no stack of its own.
+    std::string buffer = text;
+    rapidjson::InsituStringStream stream(buffer.data());
+    rapidjson::Reader reader;
+    TopLevelMembers handler;
+    if (!reader.Parse<rapidjson::kParseInsituFlag>(stream, handler)) {
+        return false;
     }
-    if (skipped) {
+    for (const auto& [name, value] : handler.members) {
+        member(name, value);
+    }
+    if (handler.skipped) {
         engine::log("save store: %s has members that are not integers; they were ignored", key.c_str());
     }
     return true;

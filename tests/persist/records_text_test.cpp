@@ -124,9 +124,19 @@ TEST(SaveRecordTexts, DeeplyNestedTextsAreRefusedWithoutExhaustingTheStack) {
         EXPECT_FALSE(stageMapFromText("k6", "bpt", *text, values));
         EXPECT_TRUE(values.empty());
     }
-    // Nesting inside a well-formed object is parsed and the nested member skipped.
-    const std::string nested = R"({"xp":7,"coin":)" + std::string(1000, '[') + std::string(1000, ']') + "}";
-    EXPECT_EQ(profileFromText(nested), (ProfileInfo{7, 0, 0}));
+    // A member nested a little is skipped; nesting far beyond anything saved makes the text unusable.
+    const auto nestedCoin = [](std::size_t levels) {
+        return R"({"xp":7,"coin":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
+    };
+    EXPECT_EQ(profileFromText(nestedCoin(50)), (ProfileInfo{7, 0, 0}));
+    EXPECT_EQ(profileFromText(nestedCoin(1000)), std::nullopt);
+}
+
+TEST(SaveRecordTexts, AZeroByteInATextMakesItUnusable) {
+    EXPECT_EQ(profileFromText(std::string(R"({"xp":1})") + '\0'), std::nullopt);
+    EXPECT_EQ(profileFromText(std::string(R"({"xp":1)") + '\0' + "}"), std::nullopt);
+    // An escaped zero inside a name is just a name that matches nothing.
+    EXPECT_EQ(profileFromText(R"({"xp\u0000":1,"coin":2})"), (ProfileInfo{0, 2, 0}));
 }
 
 TEST(SaveRecordTexts, RoundTripThroughTextKeepsEveryField) {
