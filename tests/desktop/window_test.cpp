@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "ConfigServer.h"
@@ -83,6 +85,24 @@ private:
     std::string m_display;
 };
 
+// The windowed program's environment on the virtual display.
+// - SDL's software renderer: the GL driver of a display without a graphics card (Mesa's software
+//   rasteriser) runs threads of its own that a thread checker cannot see into, and costs a slow CI
+//   machine much more than the window's few frames need.
+// - No leak checker for the windowed program: the system's X11 and D-Bus libraries keep allocations
+//   it cannot attribute; leaks of the game's own code are checked by the headless tests. Other
+//   sanitizer findings still fail the run.
+std::map<std::string, std::string> windowEnvironment(const std::string& display) {
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    asan += std::string(asan.empty() ? "" : ":") + "detect_leaks=0";
+    return {{"DISPLAY", display},
+            {"SDL_VIDEODRIVER", "x11"},
+            {"SDL_RENDER_DRIVER", "software"},
+            {"SDL_FRAMEBUFFER_ACCELERATION", "0"},  // nor GL to show the software frames
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"ASAN_OPTIONS", asan}};
+}
+
 }  // namespace
 
 TEST(DesktopWindow, OpensAnswersAClickAndExitsOnEscape) {
@@ -105,23 +125,13 @@ TEST(DesktopWindow, OpensAnswersAClickAndExitsOnEscape) {
     server.setStatus(503);
     ASSERT_TRUE(server.start(0));
 
-    // The window path loads the system's X11, D-Bus and GL driver libraries, some of which keep (or
-    // unload with) allocations a leak checker cannot attribute; leaks of the game's own code are
-    // checked by the headless tests. Other sanitizer findings still fail the run.
-    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    asan += std::string(asan.empty() ? "" : ":") + "detect_leaks=0";
-
     ScopedTempDir work("bingo-window");
     const std::string log = work.path() + "/bingo.log";
     ChildProcess bingo;
     ASSERT_TRUE(bingo.start(BINGO_PROGRAM,
                             {"--data-dir", work.path() + "/data", "--config-url", server.hostUrl(),
                              "--quit-after", "280"},  // a safety net only: the test ends it long before
-                            log,
-                            {{"DISPLAY", display.display()},
-                             {"SDL_VIDEODRIVER", "x11"},
-                             {"SDL_AUDIODRIVER", "dummy"},
-                             {"ASAN_OPTIONS", asan}}));
+                            log, windowEnvironment(display.display())));
 
     // The window appears under its title.
     std::string window;
@@ -161,4 +171,34 @@ TEST(DesktopWindow, OpensAnswersAClickAndExitsOnEscape) {
     ASSERT_TRUE(code.has_value()) << "still running after Escape\n" << readText(log);
     EXPECT_EQ(*code, 0) << readText(log);
     EXPECT_NE(readText(log).find("bingo: ending after"), std::string::npos) << readText(log);
+}
+
+TEST(DesktopWindow, PlaysOnTheEmbeddedServerAndEndsOnAQuitRequest) {
+    const std::string xvfb = findOnPath("Xvfb");
+    if (xvfb.empty())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs xvfb)";
+    VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.start(xvfb, error)) << error;
+
+    // No configuration address: the program serves its own on loopback and the game moves on from
+    // its start screen.
+    ScopedTempDir work("bingo-window");
+    const std::string log = work.path() + "/bingo.log";
+    ChildProcess bingo;
+    ASSERT_TRUE(bingo.start(BINGO_PROGRAM, {"--data-dir", work.path() + "/data", "--quit-after", "280"}, log,
+                            windowEnvironment(display.display())));
+    ASSERT_TRUE(waitUntil(120.0, [&] {
+        return readText(log).find("configuration received") != std::string::npos || !bingo.running();
+    })) << readText(log);
+    ASSERT_TRUE(bingo.running()) << readText(log);
+
+    // A quit request (what closing the window sends; SDL turns SIGTERM into the same event) ends the
+    // game cleanly, and what it saved is on disk.
+    ASSERT_EQ(kill(bingo.pid(), SIGTERM), 0);
+    auto code = bingo.waitFor(60.0);
+    ASSERT_TRUE(code.has_value()) << "still running after the quit request\n" << readText(log);
+    EXPECT_EQ(*code, 0) << readText(log);
+    EXPECT_NE(readText(log).find("bingo: ending after"), std::string::npos) << readText(log);
+    EXPECT_FALSE(std::filesystem::is_empty(work.path() + "/data")) << "nothing saved in the data folder";
 }
