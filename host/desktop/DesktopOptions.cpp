@@ -158,17 +158,18 @@ DesktopOptionsResult parseDesktopOptions(const std::vector<std::string>& args) {
 }
 
 std::string configHostFromUrl(const std::string& url) {
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+    const auto schemeEnd = url.find("://");
+    if ((url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) || schemeEnd == std::string::npos)
         return {};
     std::string host = url;
     const std::string path = "/bingo/android.conf";
     if (host.size() > path.size() && host.compare(host.size() - path.size(), path.size(), path) == 0) {
         host.resize(host.size() - path.size());
     }
-    while (!host.empty() && host.back() == '/')
+    // Trailing slashes go, but never into the scheme's own: "http://" has no host at all.
+    while (host.size() > schemeEnd + 3 && host.back() == '/')
         host.pop_back();
-    auto schemeEnd = host.find("://");
-    if (host.size() <= schemeEnd + 3)
+    if (host.size() <= schemeEnd + 3 || host[schemeEnd + 3] == '/')
         return {};
     return host;
 }
