@@ -6,9 +6,11 @@
 #include "engine/backend/headless/HeadlessHarness.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
+#include "engine/services/TextureCache.h"
 #include "engine/ui/ControlSlider.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -224,6 +226,35 @@ TEST_F(MenuTest, ToggleCyclesItsSubItemsOnEachActivation) {
     EXPECT_EQ(toggle->selectedItem(), on.get());
     toggle->setSelectedIndex(7);  // ignored
     EXPECT_EQ(toggle->selectedIndex(), 0u);
+}
+
+TEST(MenuItemImageFiles, MissingPicturesGivePlaceholdersAndTheButtonStillWorks) {
+    engine_ui_test::ResourceFolder resources;
+    HeadlessHarness harness;
+    engine_ui_test::LogCapture logs;
+    int hits = 0;
+    auto item = MenuItemImage::create("btn/ok.png", "btn/ok_down.png", "btn/ok_off.png",
+                                      [&hits](MenuItem*) { ++hits; });
+    EXPECT_EQ(logs.lines().size(), 3u);  // one line per missing picture
+    EXPECT_EQ(item->contentSize(), Size(TextureCache::kPlaceholderSide, TextureCache::kPlaceholderSide));
+    item->setPosition(300, 300);
+    auto scene = Scene::create();
+    scene->addChild(Menu::create({item.get()}).get());
+    harness.director().runWithScene(scene.get());
+    harness.runFrame();
+
+    harness.touchDown(300, 300);
+    EXPECT_TRUE(item->selectedImage()->isVisible());
+    EXPECT_FALSE(item->normalImage()->isVisible());
+    harness.touchUp(300, 300);
+    EXPECT_EQ(hits, 1);
+    EXPECT_TRUE(item->normalImage()->isVisible());
+
+    item->setEnabled(false);
+    EXPECT_TRUE(item->disabledImage()->isVisible());
+    EXPECT_FALSE(item->normalImage()->isVisible());
+    harness.tap(300, 300);
+    EXPECT_EQ(hits, 1);
 }
 
 TEST_F(MenuTest, LabelItemGrowsWhilePressed) {
