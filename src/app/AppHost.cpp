@@ -78,8 +78,13 @@ void AppHost::setResourceFolder(const std::string& folder) {
 }
 
 void AppHost::setConfigServerHost(const std::string& host) {
+    // "http://host:port/" and "http://host:port" name the same server; the path brings its own slash.
+    std::string trimmed = host;
+    while (!trimmed.empty() && trimmed.back() == '/') {
+        trimmed.pop_back();
+    }
     std::lock_guard lock(hostPaths().mutex);
-    hostPaths().configServerHost = host;
+    hostPaths().configServerHost = trimmed;
 }
 
 void AppHost::surfaceCreated(int width, int height) {

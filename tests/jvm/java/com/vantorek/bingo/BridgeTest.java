@@ -175,7 +175,10 @@ public final class BridgeTest {
         }
         check(!BingoRenderer.nativeIsFinished(), "game running");
 
-        long[] start = summary(C.c());
+        // A first run: the starting wallet (0 XP, 800 coins, 20 credits, 21 powerups) at level 1.
+        String first = C.c();
+        check("xp=0,coin=800,credit=20,level=1,power=21".equals(first), "first-run summary text: " + first);
+        long[] start = summary(first);
         check(start != null, "summary from the main thread matches the format");
         if (start == null) {
             return;
