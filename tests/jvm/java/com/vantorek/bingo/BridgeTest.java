@@ -144,7 +144,8 @@ public final class BridgeTest {
             String host = line.substring("serving ".length(), line.indexOf("/bingo/"));
 
             BingoRenderer.nativeSetDataFolder(dataFolder);
-            BingoRenderer.nativeSetConfigServer(host);
+            // Given with a trailing slash, as a host's settings may hold it.
+            BingoRenderer.nativeSetConfigServer(host + "/");
             if (resources != null) {
                 BingoRenderer.nativeSetResourceFolder(resources);
             }
