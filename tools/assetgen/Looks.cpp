@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace assetgen {
@@ -372,14 +373,16 @@ void lookTable(Look& l) {
 }
 
 void lookCover(Look& l) {
-    // A stage cover: palette card with a big emblem; its lower part is left calm for the labels.
+    // A stage cover: palette card with the stage number between the collection button (top left), the
+    // rating badge (top right) and the bonus-pool badge (below); the cost panel and the stage's name
+    // share the calm lower strip.
     float radius = 26;
     auto card = [&](float x, float y) {
         return sdRoundRect(x, y, l.w / 2, l.h / 2, l.w / 2 - 3, l.h / 2 - 3, radius);
     };
     l.c.fill([&](float x, float y) { return card(x, y - 4) + 1; }, Rgba{0, 0, 0, 0.3f});
     l.c.fill(card, gloss(l.fill, l.fill2, 0, l.h));
-    float ex = l.w / 2, ey = l.h * 0.42f, er = l.w * 0.3f;
+    float ex = l.w / 2, ey = l.h * 0.40f, er = l.w * 0.2f;
     l.c.fill([&](float x, float y) { return sdCircle(x, y, ex, ey, er); }, Rgba{1, 1, 1, 0.25f});
     l.c.fill([&](float x, float y) { return sdCircle(x, y, ex, ey, er * 0.8f); }, Rgba{1, 1, 1, 0.3f});
     int stage = l.e.intValue("stage", 1);
@@ -388,7 +391,7 @@ void lookCover(Look& l) {
     l.c.draw(number, static_cast<int>(ex - number.width() / 2.f),
              static_cast<int>(ey - number.height() / 2.f));
     std::string name = l.e.value("name");
-    drawTextBlock(l.c, l.text, name, l.w / 2, l.h * 0.12f, 34, static_cast<int>(l.w * 0.8f), Rgba{1, 1, 1, 1},
+    drawTextBlock(l.c, l.text, name, l.w / 2, l.h - 25, 26, static_cast<int>(l.w * 0.8f), Rgba{1, 1, 1, 1},
                   l.edge, 2);
     // Calm strip for the cost and payout labels.
     l.c.fill([&](float x, float y) { return std::max(card(x, y), (l.h - 110) - y); }, Rgba{0, 0, 0, 0.18f});
@@ -609,6 +612,37 @@ void lookText(Look& l) {
                   ink, Rgba{1, 1, 1, ink.a}, 2);
 }
 
+// Touches laid over any shape where the game puts its own text on a picture:
+//   spot=X,Y,R spotfill=#..   a disc (a light badge under a dark label, a dark one under a light label)
+//   marks="X:Y:words|..."     small captions at picture pixels (ink colour), marksize=N
+void drawFinish(Look& l) {
+    const std::string spot = l.e.value("spot");
+    float sx = 0, sy = 0, sr = 0;
+    if (!spot.empty() && std::sscanf(spot.c_str(), "%f,%f,%f", &sx, &sy, &sr) == 3 && sr > 0) {
+        Rgba fill = parseColour(l.e.value("spotfill"), Rgba{1, 1, 1, 1});
+        auto disc = [=](float x, float y) { return sdCircle(x, y, sx, sy, sr); };
+        l.c.fill([=](float x, float y) { return sdCircle(x, y, sx, sy + 1.5f, sr); }, Rgba{0, 0, 0, 0.25f});
+        l.c.fill(disc, gloss(lighten(fill, 0.35f), fill, sy - sr, sy + sr));
+        l.c.stroke(disc, 1.5f, darken(fill, 0.45f));
+    }
+    const std::string marks = l.e.value("marks");
+    const int size = l.e.intValue("marksize", 14);
+    size_t start = 0;
+    while (start < marks.size()) {
+        size_t end = marks.find('|', start);
+        if (end == std::string::npos)
+            end = marks.size();
+        const std::string mark = marks.substr(start, end - start);
+        start = end + 1;
+        float mx = 0, my = 0;
+        int used = 0;
+        if (std::sscanf(mark.c_str(), "%f:%f:%n", &mx, &my, &used) < 2 || used <= 0)
+            continue;
+        drawTextBlock(l.c, l.text, mark.substr(static_cast<size_t>(used)), mx, my, size,
+                      static_cast<int>(l.w), l.ink, darken(l.edge, 0.3f), 0);
+    }
+}
+
 }  // namespace
 
 Canvas drawLook(const assets::ManifestEntry& entry, TextRenderer& text) {
@@ -686,6 +720,7 @@ Canvas drawLook(const assets::ManifestEntry& entry, TextRenderer& text) {
         lookText(l);
     else
         lookTitleOnly(l);
+    drawFinish(l);
     return canvas;
 }
 
