@@ -162,7 +162,18 @@ void TouchDispatcher::unclaim(Handler& h, int touchId) {
     std::erase(h.claimed, touchId);
 }
 
+void TouchDispatcher::setDispatchEvents(bool on) {
+    m_dispatchEvents = on;
+    if (on || m_touches.empty())
+        return;
+    if (m_dispatching > 0)
+        m_cancelAfterDispatch = true;  // the touches of the dispatch under way are still in use
+    else
+        cancelAll(m_designHeight);
+}
+
 void TouchDispatcher::dispatch(TouchPhase phase, const std::vector<TouchPoint>& points, float designHeight) {
+    m_designHeight = designHeight;
     if (!m_dispatchEvents) {
         if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
             for (const TouchPoint& p : points)
@@ -263,13 +274,22 @@ void TouchDispatcher::dispatch(TouchPhase phase, const std::vector<TouchPoint>& 
         for (const Touch* touch : touches)
             m_touches.erase(touch->id);
     }
-    if (m_dispatching == 0)
+    if (m_dispatching == 0) {
         applyPending();
+        if (m_cancelAfterDispatch) {
+            m_cancelAfterDispatch = false;
+            cancelAll(m_designHeight);
+        }
+    }
 }
 
 void TouchDispatcher::cancelAll(float designHeight) {
     if (m_touches.empty())
         return;
+    if (m_dispatching > 0) {
+        m_cancelAfterDispatch = true;  // cancelled once the dispatch under way is done with them
+        return;
+    }
     std::vector<TouchPoint> points;
     for (const auto& [id, touch] : m_touches)
         points.push_back({id, touch.location});

@@ -43,8 +43,10 @@ public:
     void setPriority(TargetedTouchDelegate* delegate, int priority) { setKeyPriority(delegate, priority); }
     void setPriority(StandardTouchDelegate* delegate, int priority) { setKeyPriority(delegate, priority); }
 
-    // Global switch; while off, events are dropped.
-    void setDispatchEvents(bool on) { m_dispatchEvents = on; }
+    // Global switch; while off, events are dropped. Switching it off ends the touches in progress with
+    // "cancelled" (after the dispatch under way, when switched from inside a handler), so that a handler
+    // holding a touch, such as a pressed menu, is not left waiting for an end that will never come.
+    void setDispatchEvents(bool on);
     bool isDispatchEvents() const { return m_dispatchEvents; }
 
     // The scene whose draw order breaks priority ties (the director sets the running scene).
@@ -52,6 +54,7 @@ public:
 
     void dispatch(TouchPhase phase, const std::vector<TouchPoint>& points, float designHeight);
     // Ends every touch in progress with "cancelled" (used when a scene goes away or the app pauses).
+    // Called from inside a handler, it waits for the dispatch under way to finish.
     void cancelAll(float designHeight);
 
     size_t handlerCount() const;
@@ -85,7 +88,9 @@ private:
     std::unordered_map<int, Touch> m_touches;
     Node* m_orderingRoot = nullptr;
     uint64_t m_nextSequence = 0;
+    float m_designHeight = 640;  // of the last dispatch, for touches cancelled outside one
     bool m_dispatchEvents = true;
+    bool m_cancelAfterDispatch = false;
     int m_dispatching = 0;
 };
 

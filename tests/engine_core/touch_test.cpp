@@ -264,6 +264,45 @@ TEST(Touch, TheGlobalSwitchDropsEverything) {
     EXPECT_EQ(log, (Log{"a:began", "a:ended"}));
 }
 
+TEST(Touch, SwitchingTouchesOffCancelsTheTouchesInProgress) {
+    HeadlessHarness h;
+    auto scene = Scene::create();
+    Log log;
+    scene->addChild(RecordingLayer::create(&log, "a", 0, true, true));
+    h.director().runWithScene(scene);
+    h.touchDown(10, 10);
+    h.director().setDispatchEvents(false);
+    EXPECT_EQ(log, (Log{"a:began", "a:cancelled"}));
+    h.touchUp(10, 10);  // dropped: its touch is already over
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(h.director().touchDispatcher().activeTouchCount(), 0u);
+    h.director().setDispatchEvents(true);
+    log.clear();
+    h.tap(10, 10);
+    EXPECT_EQ(log, (Log{"a:began", "a:ended"}));
+}
+
+TEST(Touch, AHandlerSwitchingTouchesOffCancelsTheOtherFingersAfterItsDispatch) {
+    HeadlessHarness h;
+    auto scene = Scene::create();
+    Log log;
+    auto first = RecordingLayer::create(&log, "first", -1, false, true);
+    auto second = RecordingLayer::create(&log, "second", 0, false, true);
+    scene->addChild(first);
+    scene->addChild(second);
+    h.director().runWithScene(scene);
+    h.touchDown(10, 10, 0);
+    h.touchDown(20, 20, 1);
+    log.clear();
+    // Lifting finger 0 makes the first handler switch touches off (say, to stop double taps during an
+    // animation); the second handler still hears the end of finger 0, then both hear finger 1 cancelled.
+    first->onEnded = [&h] { h.director().setDispatchEvents(false); };
+    h.touchUp(10, 10, 0);
+    EXPECT_EQ(log, (Log{"first:ended", "second:ended", "first:cancelled", "second:cancelled"}));
+    EXPECT_EQ(h.director().touchDispatcher().activeTouchCount(), 0u);
+    EXPECT_FALSE(h.director().touchDispatcher().isDispatchEvents());
+}
+
 TEST(Touch, WindowTouchesAreConvertedThroughTheLetterbox) {
     HeadlessHarness h({1920, 1080});  // wider than 3:2: bars left and right
     const Viewport& v = h.director().viewport();

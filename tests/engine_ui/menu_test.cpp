@@ -161,6 +161,19 @@ TEST_F(MenuTest, ItemRemovedOrMenuDisabledWhilePressedDoesNothing) {
     EXPECT_TRUE(activations.empty());
 }
 
+TEST_F(MenuTest, TouchesSwitchedOffWhilePressedReleaseTheButtonAndLeaveTheMenuWorking) {
+    harness.touchDown(200, 200);
+    EXPECT_TRUE(pressed->isVisible());
+    harness.director().setDispatchEvents(false);  // e.g. the round ended under the player's finger
+    EXPECT_TRUE(normal->isVisible());
+    EXPECT_FALSE(pressed->isVisible());
+    harness.touchUp(200, 200);
+    EXPECT_TRUE(activations.empty());
+    harness.director().setDispatchEvents(true);
+    harness.tap(200, 200);
+    EXPECT_EQ(activations.size(), 1u);
+}
+
 TEST_F(MenuTest, ModalPriorityBlocksUntilTheMenuMovesAhead) {
     auto modal = TouchCounter::create(-129, true);
     scene->addChild(modal.get(), 10);
