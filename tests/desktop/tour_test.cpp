@@ -192,3 +192,25 @@ TEST(ScreenshotTour, KeepsTheDesignSpaceAndLetterboxesOtherShapes) {
         expectConfigurationCheck(p, c);
     }
 }
+
+TEST(HeadlessRun, TakesOneScreenshotAtTheGivenTimeAndEndsOnTime) {
+    ScopedTempDir work("bingo-headless");
+    const std::string shot = work.path() + "/shot.png";
+    std::string output;
+    auto code =
+        runProgram(BINGO_PROGRAM,
+                   {"--headless", "--data-dir", work.path() + "/data", "--screenshot", shot, "--at", "0.05"},
+                   240.0, output);
+    ASSERT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("screenshot: " + shot), std::string::npos) << output;
+    Picture p = loadPicture(shot);
+    EXPECT_EQ(p.width(), 960);
+    EXPECT_EQ(p.height(), 640);
+    // The first frames show the start screen's label.
+    EXPECT_GT(p.share(400, 640 - 152, 600, 640 - 122, nearWhite), 0.05);
+
+    code = runProgram(BINGO_PROGRAM, {"--headless", "--data-dir", work.path() + "/data", "--quit-after", "3"},
+                      240.0, output);
+    ASSERT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("bingo: ending after 3.0 s"), std::string::npos) << output;
+}
