@@ -14,7 +14,8 @@
 // At the end the ratio engine / fastest direct is printed per scene (goal: at most 1.25).
 //
 // Run: build/<dir>/bench/render_bench [--benchmark_repetitions=5]   (assets from build/<dir>/assets,
-// or the folder named by BINGO_ASSET_DIR).
+// or the folder named by BINGO_ASSET_DIR). With BINGO_BENCH_SNAPSHOTS=<folder> the last frame the engine
+// drew of each scene is written there as PNG, to see what was measured.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -244,6 +245,7 @@ public:
     engine::HeadlessHarness& harness() { return m_harness; }
     engine::SdlRenderer& renderer() { return m_platform->renderer(); }
     SDL_Renderer* sdl() { return m_platform->renderer().sdl(); }
+    engine::DesktopPlatform& platform() { return *m_platform; }
 
 private:
     engine::HeadlessHarness m_harness;  // first: it resets the director before the platform attaches
@@ -394,7 +396,7 @@ void setFrameCounters(benchmark::State& state, size_t quads, size_t calls) {
     state.counters["draw_calls"] = double(calls);
 }
 
-void engineFrames(benchmark::State& state, SceneBuilder build) {
+void engineFrames(benchmark::State& state, SceneBuilder build, const char* name) {
     Stage stage(build);
     if (!stage.ok()) {
         state.SkipWithError(stage.error().c_str());
@@ -402,6 +404,8 @@ void engineFrames(benchmark::State& state, SceneBuilder build) {
     }
     for (auto _ : state)
         stage.harness().runFrame();
+    if (const char* folder = std::getenv("BINGO_BENCH_SNAPSHOTS"))
+        stage.platform().writeScreenshot(std::string(folder) + "/" + name + ".png");
     setFrameCounters(state, engine::Director::getInstance()->lastDrawList().size(),
                      stage.renderer().geometryCallsLastFrame());
 }
@@ -495,7 +499,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("BM_CheckScene/engine", engineFrames, buildCheckScene)
+    benchmark::RegisterBenchmark("BM_CheckScene/engine", engineFrames, buildCheckScene, "check_scene")
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_CheckScene/direct_geometry", directFrames, buildCheckScene,
                                  DirectKind::Geometry)
@@ -506,7 +510,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_RoundScene/renderer_only", directFrames, buildRoundScene,
                                  DirectKind::Renderer)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_RoundScene/engine", engineFrames, buildRoundScene)
+    benchmark::RegisterBenchmark("BM_RoundScene/engine", engineFrames, buildRoundScene, "round_scene")
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_RoundScene/direct_geometry", directFrames, buildRoundScene,
                                  DirectKind::Geometry)

@@ -2,6 +2,9 @@
 // flip, colour, opacity and blend functions; scissor clipping.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/services/Texture2D.h"
 #include "engine/ui/ScissorNode.h"
 #include "engine/ui/Sprite.h"
 #include "support/DesktopTestSupport.h"
@@ -215,6 +218,66 @@ TEST_P(TurnedSprite, ShowsItsHalvesWhereTheTurnPutsThem) {
 
 INSTANTIATE_TEST_SUITE_P(Turns, TurnedSprite, ::testing::ValuesIn(kTurnCases),
                          [](const ::testing::TestParamInfo<TurnCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct AtlasCase {
+    const char* name;
+    BlendFunc blend;
+    bool mirrored;  // a negative x scale rather than a flip
+    Color4B left, right;
+};
+
+// A sheet frame stored a quarter turn clockwise (texture 4 x 8: red on top, blue below) shows the upright
+// picture, red left and blue right; a sprite mirrored by its scale shows it the other way round.
+const AtlasCase kAtlasCases[] = {
+    {"turned_frame_normal", BlendFunc::normal(), false, kRed, kBlue},
+    {"turned_frame_brighten", BlendFunc::brighten(), false, {255, 128, 128, 255}, {128, 128, 255, 255}},
+    {"turned_frame_mirrored", BlendFunc::normal(), true, kBlue, kRed},
+    {"turned_frame_mirrored_brighten",
+     BlendFunc::brighten(),
+     true,
+     {128, 128, 255, 255},
+     {255, 128, 128, 255}},
+};
+
+class AtlasFrame : public ::testing::TestWithParam<AtlasCase> {};
+
+TEST_P(AtlasFrame, ATurnedSheetFrameIsDrawnUpright) {
+    const AtlasCase& c = GetParam();
+    desktop_test::OffscreenStage stage(960, 640);
+    ASSERT_TRUE(stage.ok()) << stage.error();
+    addBackdrop(stage.scene());
+    std::vector<uint8_t> rgba(4 * 8 * 4);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const Color4B colour = y < 4 ? kRed : kBlue;
+            uint8_t* p = &rgba[size_t(y * 4 + x) * 4];
+            p[0] = colour.r;
+            p[1] = colour.g;
+            p[2] = colour.b;
+            p[3] = colour.a;
+        }
+    }
+    auto texture = engine::Texture2D::createWithPixels(4, 8, std::move(rgba), "sheet");
+    auto sprite = engine::Sprite::createWithTexture(texture.get());
+    sprite->setTextureRect(engine::Rect(0, 0, 8, 4), true, engine::Size(8, 4));
+    sprite->setPosition(480, 320);
+    sprite->setScaleX(c.mirrored ? -25.0f : 25.0f);
+    sprite->setScaleY(25);
+    sprite->setBlendFunc(c.blend);
+    stage.scene()->addChild(sprite.get());
+    const std::vector<uint8_t>& frame = stage.frame();
+    ASSERT_EQ(stage.width(), 960);
+    const Color4B left = pixelAt(frame, 960, 430, 640 - 320);
+    const Color4B right = pixelAt(frame, 960, 530, 640 - 320);
+    EXPECT_TRUE(near(left, c.left, 3)) << "left " << describe(left) << ", want " << describe(c.left);
+    EXPECT_TRUE(near(right, c.right, 3)) << "right " << describe(right) << ", want " << describe(c.right);
+    EXPECT_TRUE(near(pixelAt(frame, 960, 370, 640 - 320), kGrey, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, AtlasFrame, ::testing::ValuesIn(kAtlasCases),
+                         [](const ::testing::TestParamInfo<AtlasCase>& info) {
                              return std::string(info.param.name);
                          });
 

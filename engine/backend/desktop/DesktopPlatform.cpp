@@ -20,7 +20,6 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::createWindow(const std::string
     }
     std::unique_ptr<DesktopPlatform> p(new DesktopPlatform);
     p->m_ownsVideo = true;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     p->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                    height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!p->m_window) {
@@ -40,6 +39,7 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::createWindow(const std::string
         return nullptr;
     }
     p->m_renderer = std::make_unique<SdlRenderer>(p->m_sdlRenderer);
+    p->m_renderer->setSmoothScaling(true);
     return p;
 }
 

@@ -36,6 +36,9 @@ public:
 
     // Presents each frame at endFrame (window) or leaves it in the target (offscreen).
     void setPresentOnEndFrame(bool present) { m_present = present; }
+    // Textures uploaded from now on are sampled smoothly (a window scaled to any size) or by nearest
+    // texel (the default: offscreen frames come out the same whatever hints the process has set).
+    void setSmoothScaling(bool smooth) { m_smoothScaling = smooth; }
     // The last frame's pixels, RGBA8 rows top first (read back from the target).
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
 
@@ -76,7 +79,8 @@ private:
     uint64_t m_id;
     Viewport m_viewport;
     bool m_present = true;
-    bool m_software = false;  // SDL's software renderer (copies upright quads by whole texels)
+    bool m_software = false;
+    bool m_smoothScaling = false;  // SDL's software renderer (copies upright quads by whole texels)
     size_t m_calls = 0;
     size_t m_softwareQuads = 0;
     std::vector<SDL_Vertex> m_vertices;
