@@ -289,5 +289,43 @@ public final class BridgeTest {
         check(keys[0] && !keys[1], "the back key is taken, other keys are left to the host");
         check(waitFor(() -> render.frames.get() > 0, 1000) && !BingoRenderer.nativeIsFinished(),
                 "the back key away from the start screen keeps the game running");
+
+        checkEveryHostMethod();
+    }
+
+    /** Every U method with its signature and argument, made by the game's JNI host in a real VM. */
+    private static void checkEveryHostMethod() {
+        System.loadLibrary("bingo_jni_probe");
+        U.calls.clear();
+        String key = HostMethodProbe.callEveryHostMethod();
+        String self = "@" + Thread.currentThread().getName();
+        List<String> expected = new ArrayList<>();
+        for (String call : new String[] {"buyProduct:111", "showRateDlg:3", "setMultiTouchEnable:1",
+                "setMultiTouchEnable:0", "umenOnEvent:BTN_SELECT_STAGE_12", "umenOnEvent:", "initTapjoy",
+                "feedback", "clickPokerAds", "clickSlotsAds", "showTapjoy", "getImei"}) {
+            expected.add(call + self);
+        }
+        synchronized (U.calls) {
+            check(U.calls.equals(expected), "each U method called once with its argument: " + U.calls);
+        }
+        check(U.DEVICE_ID.equals(key), "getImei's answer read back as UTF-8 bytes: " + key);
+
+        U.calls.clear();
+        HostMethodProbe.logEventBytes("BINGO_\u00fc_COUNT".getBytes(StandardCharsets.UTF_8));
+        HostMethodProbe.logEventBytes(new byte[] {(byte) 0xC3, 0x28, (byte) 0xFF, 0x41});
+        HostMethodProbe.logEventBytes(new byte[0]);
+        synchronized (U.calls) {
+            check(U.calls.size() == 3 && U.calls.get(0).equals("umenOnEvent:BINGO_\u00fc_COUNT" + self)
+                            && U.calls.get(1).startsWith("umenOnEvent:") && U.calls.get(1).endsWith("A" + self)
+                            && U.calls.get(2).equals("umenOnEvent:" + self),
+                    "event ids of any bytes arrive as strings: " + U.calls);
+        }
+
+        U.calls.clear();
+        HostMethodProbe.feedbackFromNativeThread();
+        synchronized (U.calls) {
+            check(U.calls.size() == 1 && U.calls.get(0).startsWith("feedback@"),
+                    "a native thread is attached for its call: " + U.calls);
+        }
     }
 }

@@ -1,0 +1,15 @@
+package com.vantorek.bingo;
+
+/** Natives of the test library libbingo_jni_probe: the game's calls of every U method, on demand. */
+final class HostMethodProbe {
+    private HostMethodProbe() {}
+
+    /** Each of the ten U methods once (umenOnEvent twice); returns the device id the game read. */
+    static native String callEveryHostMethod();
+
+    /** umenOnEvent with an id of these bytes. */
+    static native void logEventBytes(byte[] id);
+
+    /** feedback() from a native thread that is not attached to the VM yet. */
+    static native void feedbackFromNativeThread();
+}
