@@ -1,6 +1,8 @@
 // One durable update of one changed key (a 344-character value among 12 keys), our settings store
 // against SQLite in WAL mode with synchronous=FULL doing the same single-row UPDATE in a transaction,
-// and against rewriting the whole file (temp file, fsync, rename, fsync of the folder).
+// and against rewriting the whole file (temp file, fsync, rename, fsync of the folder). A fourth
+// benchmark runs our store and SQLite alternately in one loop, for a comparison the disk's other
+// traffic cannot tilt.
 // Files go to $BINGO_BENCH_DIR, else a folder under the current one (not /tmp: it may be in memory,
 // where a sync costs nothing).
 #include <benchmark/benchmark.h>
@@ -9,8 +11,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -72,53 +77,133 @@ void BM_SettingsFlushOneKey(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsFlushOneKey)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The same twelve keys in a SQLite table, updated one row per transaction in WAL mode with
+// synchronous=FULL (durable at COMMIT).
+class SqliteSettings {
+public:
+    explicit SqliteSettings(const std::string& folder) {
+        if (sqlite3_open((folder + "/settings.db").c_str(), &m_db) != SQLITE_OK) {
+            return;
+        }
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL)", nullptr,
+                     nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(m_db, "INSERT INTO settings VALUES(?, ?)", -1, &insert, nullptr);
+        for (const auto& [key, value] : twelveKeys()) {
+            sqlite3_bind_text(insert, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_prepare_v2(m_db, "BEGIN", -1, &m_begin, nullptr);
+        sqlite3_prepare_v2(m_db, "UPDATE settings SET value = ? WHERE key = ?", -1, &m_update, nullptr);
+        sqlite3_prepare_v2(m_db, "COMMIT", -1, &m_commit, nullptr);
+        m_ready = m_begin && m_update && m_commit;
+    }
+    ~SqliteSettings() {
+        sqlite3_finalize(m_begin);
+        sqlite3_finalize(m_update);
+        sqlite3_finalize(m_commit);
+        sqlite3_close(m_db);
+    }
+    bool ready() const { return m_ready; }
+
+    bool update(const std::string& key, const std::string& value) {
+        sqlite3_step(m_begin);
+        sqlite3_reset(m_begin);
+        sqlite3_bind_text(m_update, 1, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_update, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+        int updated = sqlite3_step(m_update);
+        sqlite3_reset(m_update);
+        int committed = sqlite3_step(m_commit);
+        sqlite3_reset(m_commit);
+        return updated == SQLITE_DONE && committed == SQLITE_DONE;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_begin = nullptr;
+    sqlite3_stmt* m_update = nullptr;
+    sqlite3_stmt* m_commit = nullptr;
+    bool m_ready = false;
+};
+
 void BM_SqliteWalFullUpdateOneRow(benchmark::State& state) {
-    std::string folder = makeFolder("sqlite");
-    sqlite3* db = nullptr;
-    if (sqlite3_open((folder + "/settings.db").c_str(), &db) != SQLITE_OK) {
+    SqliteSettings db(makeFolder("sqlite"));
+    if (!db.ready()) {
         state.SkipWithError("cannot open the database");
         return;
     }
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL)", nullptr, nullptr,
-                 nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO settings VALUES(?, ?)", -1, &insert, nullptr);
-    for (const auto& [key, value] : twelveKeys()) {
-        sqlite3_bind_text(insert, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, value.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_stmt* begin = nullptr;
-    sqlite3_stmt* update = nullptr;
-    sqlite3_stmt* commit = nullptr;
-    sqlite3_prepare_v2(db, "BEGIN", -1, &begin, nullptr);
-    sqlite3_prepare_v2(db, "UPDATE settings SET value = ? WHERE key = ?", -1, &update, nullptr);
-    sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
     int variant = 0;
     for (auto _ : state) {
-        std::string value = value344(++variant);
-        sqlite3_step(begin);
-        sqlite3_reset(begin);
-        sqlite3_bind_text(update, 1, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(update, 2, "k3", -1, SQLITE_STATIC);
-        int updated = sqlite3_step(update);
-        sqlite3_reset(update);
-        int committed = sqlite3_step(commit);
-        sqlite3_reset(commit);
-        if (updated != SQLITE_DONE || committed != SQLITE_DONE) {
+        if (!db.update("k3", value344(++variant))) {
             state.SkipWithError("update failed");
             break;
         }
     }
-    sqlite3_finalize(begin);
-    sqlite3_finalize(update);
-    sqlite3_finalize(commit);
-    sqlite3_close(db);
 }
 BENCHMARK(BM_SqliteWalFullUpdateOneRow)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Both stores in one loop, one durable update each per iteration, so that whatever else the disk is
+// doing at the time weighs on both alike. Reports each side's median and mean.
+void BM_SideBySideOursAndSqlite(benchmark::State& state) {
+    engine::setLogSink([](const std::string&) {});
+    engine::Settings settings;
+    SqliteSettings db(makeFolder("side-by-side-sqlite"));
+    if (!settings.open(makeFolder("side-by-side-journal")) || !db.ready()) {
+        state.SkipWithError("cannot open the stores");
+        engine::setLogSink(nullptr);
+        return;
+    }
+    for (const auto& [key, value] : twelveKeys()) {
+        settings.setString(key, value);
+    }
+    settings.flush();
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    int variant = 0;
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](auto&& update, std::vector<double>& times) {
+        const auto start = Clock::now();
+        const bool done = update();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        return done;
+    };
+    for (auto _ : state) {
+        const std::string value = value344(++variant);
+        auto ourUpdate = [&] {
+            settings.setString("k3", value);
+            return settings.flush();
+        };
+        auto theirUpdate = [&] { return db.update("k3", value); };
+        // Who goes first alternates, so that neither always follows the other's sync.
+        bool done = variant % 2 == 0 ? timed(ourUpdate, ours) && timed(theirUpdate, theirs)
+                                     : timed(theirUpdate, theirs) && timed(ourUpdate, ours);
+        if (!done) {
+            state.SkipWithError("an update failed");
+            break;
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        if (v.empty()) {
+            return 0.0;
+        }
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    auto mean = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+    };
+    state.counters["ours_median_us"] = median(ours);
+    state.counters["sqlite_median_us"] = median(theirs);
+    state.counters["ours_mean_us"] = mean(ours);
+    state.counters["sqlite_mean_us"] = mean(theirs);
+    settings.close();
+    engine::setLogSink(nullptr);
+}
+BENCHMARK(BM_SideBySideOursAndSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The plain way, for scale: the whole file rewritten and synced twice per update.
 void BM_RewriteWholeFile(benchmark::State& state) {
