@@ -11,7 +11,8 @@
 //   direct_geometry the same quads, positions precomputed from the engine's own frames, drawn with one
 //                  SDL_RenderGeometry per run of texture/blend/clip: what a hand-written SDL program does.
 //   direct_copyex  the same, one SDL_RenderCopyEx per sprite (angle, flip, colour and alpha mods).
-// At the end the ratio engine / fastest direct is printed per scene (goal: at most 1.25).
+// At the end the ratio engine / fastest direct is printed per scene (goal: at most 1.25). The engine rows
+// also count the engine's heap allocations per frame (the round clock's label redraws once a second).
 //
 // Run: build/<dir>/bench/render_bench [--benchmark_repetitions=5]   (assets from build/<dir>/assets,
 // or the folder named by BINGO_ASSET_DIR). With BINGO_BENCH_SNAPSHOTS=<folder> the last frame the engine
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,8 @@
 #include "engine/ui/SpriteFrameCache.h"
 
 namespace {
+
+std::atomic<uint64_t> g_allocations{0};
 
 constexpr int kWidth = 960;
 constexpr int kHeight = 640;
@@ -233,6 +237,11 @@ public:
         engine::Director::getInstance()->runWithScene(build().get());
         for (int i = 0; i < kWarmUpFrames; ++i)
             m_harness.runFrame();
+        // The check scene preloads 42 pictures on a worker: let it finish before anything is timed.
+        for (int i = 0; i < 1000 && engine::TextureCache::shared().pendingAsyncLoads() > 0; ++i) {
+            SDL_Delay(5);
+            m_harness.runFrame();
+        }
     }
     ~Stage() {
         engine::Director::getInstance()->reset();
@@ -402,8 +411,11 @@ void engineFrames(benchmark::State& state, SceneBuilder build, const char* name)
         state.SkipWithError(stage.error().c_str());
         return;
     }
+    const uint64_t allocationsBefore = g_allocations.load();
     for (auto _ : state)
         stage.harness().runFrame();
+    state.counters["allocs_per_frame"] =
+        double(g_allocations.load() - allocationsBefore) / double(std::max<int64_t>(state.iterations(), 1));
     if (const char* folder = std::getenv("BINGO_BENCH_SNAPSHOTS"))
         stage.platform().writeScreenshot(std::string(folder) + "/" + name + ".png");
     setFrameCounters(state, engine::Director::getInstance()->lastDrawList().size(),
@@ -497,6 +509,23 @@ private:
 };
 
 }  // namespace
+
+// Counts the engine's own heap allocations (operator new; SDL's mallocs are not ours to count).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // these replacements are the matching pair
+#endif
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_CheckScene/engine", engineFrames, buildCheckScene, "check_scene")
