@@ -332,3 +332,28 @@ INSTANTIATE_TEST_SUITE_P(Blends, ScissorRender, ::testing::ValuesIn(kScissorCase
                          });
 
 }  // namespace
+
+namespace {
+
+// A scissor is in design points: letterboxed and scaled, it lands where the design area does.
+TEST(ScissorInLetterbox, FollowsTheScaleAndTheBars) {
+    desktop_test::OffscreenStage stage(480, 480);  // scale 0.5, bars of 80 pixels above and below
+    ASSERT_TRUE(stage.ok()) << stage.error();
+    addBackdrop(stage.scene());
+    auto clip = engine::ScissorNode::create(engine::Rect(100, 200, 300, 200));
+    auto cover =
+        engine::Sprite::createWithTexture(desktop_test::solidTexture(8, 8, {200, 100, 50, 255}).get());
+    cover->setAnchorPoint({0, 0});
+    cover->setScale(120);
+    clip->addChild(cover.get());
+    stage.scene()->addChild(clip.get());
+    const std::vector<uint8_t>& rgba = stage.frame();
+    ASSERT_EQ(stage.width(), 480);
+    // Design x 100..400 -> pixels 50..200; design y 200..400 -> pixel rows 200..300.
+    EXPECT_TRUE(near(pixelAt(rgba, 480, 125, 250), {200, 100, 50, 255}, 0));
+    for (auto [x, y] : {std::pair{47, 250}, std::pair{203, 250}, std::pair{125, 197}, std::pair{125, 303}})
+        EXPECT_TRUE(near(pixelAt(rgba, 480, x, y), kGrey, 0)) << x << "," << y;
+    EXPECT_TRUE(near(pixelAt(rgba, 480, 125, 40), {0, 0, 0, 255}, 0));  // the bar
+}
+
+}  // namespace
