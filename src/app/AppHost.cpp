@@ -12,6 +12,7 @@
 #include "engine/core/TaskQueue.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/HttpClient.h"
 #include "engine/services/Log.h"
 #include "engine/services/Settings.h"
 #include "engine/services/TextureCache.h"
@@ -37,9 +38,27 @@ std::atomic<GameApplication*> g_application{nullptr};
 // that the host may ask from any thread (its UI thread decides when to finish the activity).
 std::atomic<bool> g_finished{false};
 
+// Set once the background services have been stopped after the end (rendering thread only).
+bool g_servicesReleased = false;
+
+// Once the game has ended nothing more is fetched or decoded: the workers stop, and what they and the
+// texture cache still hold of the game's objects is let go here, on the game thread, rather than by
+// the static destructors of whichever thread ends the process.
+void releaseServicesOnceFinished() {
+    if (!g_finished.load() || g_servicesReleased) {
+        return;
+    }
+    g_servicesReleased = true;
+    engine::HttpClient::shared().shutdown();
+    engine::TextureCache::shared().shutdown();
+    engine::TextureCache::shared().removeAllTextures();
+}
+
+// Rendering thread, after everything that can end the game.
 void refreshFinished() {
     GameApplication* app = g_application.load();
     g_finished.store(engine::Director::getInstance()->isEnded() || (app != nullptr && app->closeRequested()));
+    releaseServicesOnceFinished();
 }
 
 void applyHostPaths() {

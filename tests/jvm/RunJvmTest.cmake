@@ -1,7 +1,5 @@
-# Runs the JVM bridge test and checks the bridge's log lines in the library's output.
-file(REMOVE_RECURSE ${DATA})
-file(MAKE_DIRECTORY ${DATA})
-
+# Runs the JVM tests (the bridge test, then the two ways out of the start screen, each in a VM of its
+# own) and checks the bridge's log lines in the library's output.
 set(environment "")
 if(PRELOAD)
     list(APPEND environment "LD_PRELOAD=${PRELOAD}")
@@ -13,31 +11,44 @@ elseif(SANITIZE STREQUAL "address")
     list(APPEND environment "ASAN_OPTIONS=detect_leaks=0 handle_segv=0 allow_user_segv_handler=1")
 endif()
 
-execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${environment}
-            ${JAVA} -Xss4m -Djava.library.path=${LIBRARY_DIR} -cp ${CLASSES} com.vantorek.bingo.BridgeTest
-            --config-server ${CONFIG_SERVER} --data ${DATA}
-    TIMEOUT 240
-    RESULT_VARIABLE result
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE errors)
-message("${output}")
-if(NOT result EQUAL 0)
-    string(LENGTH "${errors}" length)
-    if(length GREATER 20000)
-        math(EXPR from "${length} - 20000")
-        string(SUBSTRING "${errors}" ${from} 20000 errors)
+# run_java(<output var> <error var> <main class> <args...>): one VM on a fresh data folder; fails the test
+# when it does.
+function(run_java out_var err_var main_class)
+    file(REMOVE_RECURSE ${DATA})
+    file(MAKE_DIRECTORY ${DATA})
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env ${environment}
+                ${JAVA} -Xss4m -Djava.library.path=${LIBRARY_DIR} -cp ${CLASSES} ${main_class}
+                --config-server ${CONFIG_SERVER} --data ${DATA} ${ARGN}
+        TIMEOUT 240
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE errors)
+    message("${output}")
+    if(NOT result EQUAL 0)
+        string(LENGTH "${errors}" length)
+        if(length GREATER 20000)
+            math(EXPR from "${length} - 20000")
+            string(SUBSTRING "${errors}" ${from} 20000 errors)
+        endif()
+        message("${errors}")
+        message(FATAL_ERROR "${main_class} ${ARGN} failed (${result})")
     endif()
-    message("${errors}")
-    message(FATAL_ERROR "JVM bridge test failed (${result})")
-endif()
+    if(errors MATCHES "WARNING: ThreadSanitizer|ERROR: AddressSanitizer|runtime error:")
+        message("${errors}")
+        message(FATAL_ERROR "sanitizer report in ${main_class} ${ARGN}")
+    endif()
+    set(${out_var} "${output}" PARENT_SCOPE)
+    set(${err_var} "${errors}" PARENT_SCOPE)
+endfunction()
+
+run_java(output errors com.vantorek.bingo.BridgeTest)
 foreach(line "jni:getImei" "jni:initTapjoy" "jni:此函数存在" "jni-java函数执行完毕")
     string(FIND "${errors}" "${line}\n" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "the library's log lacks the line \"${line}\"")
     endif()
 endforeach()
-if(errors MATCHES "WARNING: ThreadSanitizer|ERROR: AddressSanitizer|runtime error:")
-    message("${errors}")
-    message(FATAL_ERROR "sanitizer report in the JVM test")
-endif()
+
+run_java(output errors com.vantorek.bingo.StartScreenExitTest --mode back)
+run_java(output errors com.vantorek.bingo.StartScreenExitTest --mode pause)

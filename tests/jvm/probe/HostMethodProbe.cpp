@@ -3,6 +3,8 @@
 // and argument against a real VM. A test library only; the app never loads it.
 #include <jni.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -51,6 +53,14 @@ JNIEXPORT void JNICALL Java_com_vantorek_bingo_HostMethodProbe_logEventBytes(JNI
 // A host call from a native thread the VM has never seen: attached on first use, detached at its end.
 JNIEXPORT void JNICALL Java_com_vantorek_bingo_HostMethodProbe_feedbackFromNativeThread(JNIEnv*, jclass) {
     std::thread([] { PlatformAPI::feedback(); }).join();
+}
+
+// Ends the process the way an Android app's process ends: killed, without the static destructors of
+// a normal exit (those would run on a VM thread while the game's objects belong to the rendering
+// thread, which the VM has joined in a way no native code sees).
+JNIEXPORT void JNICALL Java_com_vantorek_bingo_HostMethodProbe_endProcess(JNIEnv*, jclass, jint code) {
+    std::fflush(nullptr);
+    std::_Exit(static_cast<int>(code));
 }
 
 }  // extern "C"

@@ -159,7 +159,7 @@ public final class BridgeTest {
             server.waitFor(10, TimeUnit.SECONDS);
         }
         System.out.println(failures == 0 ? "JVM bridge test passed" : failures + " check(s) failed");
-        System.exit(failures == 0 ? 0 : 1);
+        HostMethodProbe.end(failures == 0 ? 0 : 1);
     }
 
     private static void run(RenderThread render) throws Exception {

@@ -12,4 +12,15 @@ final class HostMethodProbe {
 
     /** feedback() from a native thread that is not attached to the VM yet. */
     static native void feedbackFromNativeThread();
+
+    /** Ends the process at once with this exit code, as a phone's process is killed. */
+    static native void endProcess(int code);
+
+    /** Flushes the test's output and ends the process (loading the probe library first). */
+    static void end(int code) {
+        System.out.flush();
+        System.err.flush();
+        System.loadLibrary("bingo_jni_probe");
+        endProcess(code);
+    }
 }
