@@ -399,6 +399,7 @@ void Node::onExitTransitionDidStart() {
 
 void Node::onExit() {
     m_running = false;
+    ++m_stageExits;
     m_enteredTransitionDidFinish = false;
     pauseSchedulerAndActions();
     RefPtr<Node> keepSelf(referenceCount() > 0 ? this : nullptr);

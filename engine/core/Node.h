@@ -119,6 +119,8 @@ public:
 
     // --- stage lifecycle ---
     bool isRunning() const { return m_running; }
+    // How many times the node has left the stage; tells work started earlier that it has gone since.
+    unsigned stageExitCount() const { return m_stageExits; }
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();
@@ -211,6 +213,7 @@ private:
     bool m_cascadeColor = false;
 
     bool m_running = false;
+    unsigned m_stageExits = 0;
     bool m_enteredTransitionDidFinish = false;
     // Paused until the node enters the stage (or while paused explicitly).
     bool m_schedulerPaused = true;

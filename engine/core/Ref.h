@@ -23,8 +23,22 @@ public:
     }
     int referenceCount() const { return m_referenceCount; }
 
+    // References held by background work waiting to report to this object. They keep it alive but
+    // do not mean anyone still wants the result.
+    void retainForWaiting() {
+        retain();
+        ++m_waitingReferences;
+    }
+    void releaseForWaiting() {
+        assert(m_waitingReferences > 0);
+        --m_waitingReferences;
+        release();
+    }
+    int waitingReferenceCount() const { return m_waitingReferences; }
+
 private:
     int m_referenceCount = 0;
+    int m_waitingReferences = 0;
 };
 
 // Owning smart pointer for Ref-derived objects.

@@ -142,11 +142,18 @@ TEST_F(TextureCacheTest, CallbacksForTargetsThatAreGoneAreDropped) {
     int calls = 0;
     auto count = [&](Texture2D*) { ++calls; };
 
-    // Released by its owner while the load was on its way.
+    // Released by its owner while the loads were on their way (each waiting load holds it too).
     RefPtr<engine::Node> released = engine::Node::create();
     cache.addImageAsync("images/ball.png", released.get(), count);
-    EXPECT_EQ(released->referenceCount(), 2);  // held while waiting
+    cache.addImageAsync("images/card.png", released.get(), count);
+    EXPECT_EQ(released->referenceCount(), 3);  // held while waiting
     released = nullptr;
+
+    // Asked before it was shown, then shown and taken off again before the answer came.
+    RefPtr<engine::Node> shownAndGone = engine::Node::create();
+    cache.addImageAsync("images/ball.png", shownAndGone.get(), count);
+    shownAndGone->onEnter();
+    shownAndGone->onExit();
 
     // On the stage when it asked, off it when the answer came.
     RefPtr<engine::Node> leaving = engine::Node::create();
