@@ -117,8 +117,12 @@ TEST_F(PlatformEvents, F9GoesToTheBackgroundAndBack) {
     EXPECT_EQ(taps.count, 0);
     EXPECT_EQ(keys.back, 0);
 
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(platform->window())),
+              "events (in the background: F9 to return)");
+
     pushKey(SDLK_F9);
     platform->pumpEvents(&app);
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(platform->window())), "events");  // the program's own title back
     EXPECT_FALSE(platform->inSimulatedBackground());
     EXPECT_FALSE(app.isInBackground());
     EXPECT_EQ(app.toForeground, 1);

@@ -20,6 +20,7 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::createWindow(const std::string
     }
     std::unique_ptr<DesktopPlatform> p(new DesktopPlatform);
     p->m_ownsVideo = true;
+    p->m_title = title;
     p->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                    height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!p->m_window) {
@@ -111,7 +112,8 @@ void DesktopPlatform::toggleBackground(Application* app) {
         app->enterForeground();
     }
     if (m_window)
-        SDL_SetWindowTitle(m_window, m_inBackground ? "Bingo (in the background: F9 to return)" : "Bingo");
+        SDL_SetWindowTitle(m_window, m_inBackground ? (m_title + " (in the background: F9 to return)").c_str()
+                                                    : m_title.c_str());
 }
 
 bool DesktopPlatform::pumpEvents(Application* app) {

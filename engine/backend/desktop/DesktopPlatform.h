@@ -64,6 +64,7 @@ private:
     bool m_inBackground = false;
     bool m_ownsVideo = false;
     std::function<void(int, int)> m_clickObserver;
+    std::string m_title;
 };
 
 // Writes RGBA8 pixels (rows top first) as PNG through SDL_image.
