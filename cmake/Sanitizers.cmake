@@ -7,3 +7,11 @@ elseif(BINGO_SANITIZE STREQUAL "thread")
 elseif(NOT BINGO_SANITIZE STREQUAL "")
     message(FATAL_ERROR "BINGO_SANITIZE must be '', 'address' or 'thread'")
 endif()
+
+# Fuzz builds instrument everything (coverage feedback, ASan, UBSan), not only the fuzz drivers, so
+# the fuzzer sees and checks the game code it feeds.
+if(BINGO_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,10 +1,13 @@
 #include "app/ConfigReply.h"
 
-#include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "data/DataCenterEx.h"
 #include "engine/services/Log.h"
@@ -36,6 +39,59 @@ const ConfigKey* findKey(const char* name, rapidjson::SizeType length) {
     return nullptr;
 }
 
+// Collects the top-level members of a JSON object as a SAX handler: no document and no parse stack
+// are built (RapidJSON's stack does arithmetic on a null pointer on its first push), and nesting deeper
+// than a configuration file has ends the parse instead of recursing on.
+class TopLevelMembers : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TopLevelMembers> {
+public:
+    static constexpr int kMaxDepth = 32;
+
+    struct Member {
+        const ConfigKey* key;
+        std::optional<int32_t> value;  // empty: not a 32-bit integer
+    };
+    std::vector<Member> members;
+
+    bool Default() { return value(std::nullopt); }
+    bool Int(int i) { return value(i); }
+    bool Uint(unsigned u) {
+        return value(u <= INT32_MAX ? std::optional<int32_t>(int32_t(u)) : std::nullopt);
+    }
+    bool Int64(int64_t) { return value(std::nullopt); }  // only numbers beyond 32 bits come here
+    bool Uint64(uint64_t) { return value(std::nullopt); }
+
+    bool StartObject() { return open(); }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool StartArray() { return m_depth > 0 && open(); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+    bool Key(const char* name, rapidjson::SizeType length, bool) {
+        if (m_depth == 1)
+            m_key = findKey(name, length);
+        return true;
+    }
+
+private:
+    bool value(std::optional<int32_t> v) {
+        if (m_depth == 0)
+            return false;  // a bare value is not a configuration
+        if (m_depth == 1 && m_key)
+            members.push_back({m_key, v});
+        return true;
+    }
+    bool open() {
+        if (m_depth == 1 && m_key)
+            members.push_back({m_key, std::nullopt});  // a known name holding an object or array
+        return ++m_depth <= kMaxDepth;
+    }
+    bool close() {
+        --m_depth;
+        return true;
+    }
+
+    int m_depth = 0;
+    const ConfigKey* m_key = nullptr;
+};
+
 }  // namespace
 
 ConfigReplyOutcome applyConfigReply(std::string_view body) {
@@ -44,37 +100,38 @@ ConfigReplyOutcome applyConfigReply(std::string_view body) {
         engine::log("config reply: %zu bytes is more than a configuration file, ignored", body.size());
         return outcome;
     }
-    rapidjson::Document document;
-    // Iterative parsing: a deeply nested reply must not exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
-    if (document.HasParseError()) {
-        engine::log("config reply: not JSON (%s at %zu)",
-                    rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset());
+    // In-situ parsing decodes strings in place, so the reader needs no stack of its own; the copy also
+    // gives the text its terminating zero. A zero byte inside would end the parse early and hide the rest.
+    if (body.find('\0') != std::string_view::npos) {
+        engine::log("config reply: not JSON (a zero byte at %zu)", body.find('\0'));
         return outcome;
     }
-    if (!document.IsObject()) {
-        engine::log("config reply: not a JSON object");
+    std::string text(body);
+    rapidjson::InsituStringStream stream(text.data());
+    rapidjson::Reader reader;
+    TopLevelMembers handler;
+    const rapidjson::ParseResult parsed = reader.Parse<rapidjson::kParseInsituFlag>(stream, handler);
+    if (parsed.IsError()) {
+        if (parsed.Code() == rapidjson::kParseErrorTermination)
+            engine::log("config reply: not a JSON object");
+        else
+            engine::log("config reply: not JSON (%s at %zu)", rapidjson::GetParseError_En(parsed.Code()),
+                        parsed.Offset());
         return outcome;
     }
+    // Stored only once the whole text has proved to be one object.
     outcome.accepted = true;
-    // Walked through a const reference: both iterators then have the same type, which keeps the
-    // comparison unambiguous for C++20 compilers.
-    const rapidjson::Document& object = document;
-    for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
-        const ConfigKey* key = findKey(member->name.GetString(), member->name.GetStringLength());
-        if (key == nullptr) {
-            continue;
-        }
-        if (!member->value.IsInt()) {
-            engine::log("config reply: \"%s\" is not a 32-bit integer, kept %d", key->name, *key->member);
+    for (const TopLevelMembers::Member& member : handler.members) {
+        if (!member.value) {
+            engine::log("config reply: \"%s\" is not a 32-bit integer, kept %d", member.key->name,
+                        *member.key->member);
             ++outcome.rejected;
             continue;
         }
-        *key->member = member->value.GetInt();
+        *member.key->member = *member.value;
         ++outcome.stored;
-        if (key->member == &DataCenterEx::currentNetworkTime) {
+        if (member.key->member == &DataCenterEx::currentNetworkTime)
             outcome.storedCurrentTime = true;
-        }
     }
     return outcome;
 }

@@ -30,7 +30,7 @@ using CheckNetworkSceneTest = ConfigCheckFixture;
 TEST_F(CheckNetworkSceneTest, SetUpShowsTheLoadingScreenStartsTheLoadsAndSendsOneRequest) {
     SteppedTextures textures;
     textures.install();
-    CheckNetworkSceneLayer* layer = startCheck();
+    engine::RefPtr<CheckNetworkSceneLayer> layer = startCheck();
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(harness().director().runningScene()->tag(), GameApplication::kCheckSceneTag);
     EXPECT_EQ(layer->tag(), GameApplication::kCheckSceneTag);
@@ -65,7 +65,7 @@ TEST_F(CheckNetworkSceneTest, SetUpShowsTheLoadingScreenStartsTheLoadsAndSendsOn
 TEST_F(CheckNetworkSceneTest, AReplyBeforeThe42ndTextureWaitsForIt) {
     SteppedTextures textures;
     textures.install();
-    CheckNetworkSceneLayer* layer = startCheck();
+    engine::RefPtr<CheckNetworkSceneLayer> layer = startCheck();
     textures.finish(41);
     ASSERT_TRUE(pumpUntil([&] { return layer->isConfigReceived(); }));
     harness().runSeconds(1);
@@ -89,7 +89,7 @@ TEST_F(CheckNetworkSceneTest, The42ndTextureBeforeTheReplyWaitsForTheReply) {
     m_server.holdReplies();
     SteppedTextures textures;
     textures.install();
-    CheckNetworkSceneLayer* layer = startCheck();
+    engine::RefPtr<CheckNetworkSceneLayer> layer = startCheck();
     textures.finish(42);
     EXPECT_TRUE(layer->isTexturesLoaded());
     ASSERT_TRUE(pumpUntil([&] { return m_server.requestCount() == 1; }));
@@ -123,7 +123,7 @@ TEST_F(CheckNetworkSceneTest, ARefusedConnectionShowsTheDialogAndTryAgainSucceed
     const int port = unusedPort();
     ASSERT_GT(port, 0);
     useServerHost("http://127.0.0.1:" + std::to_string(port));
-    CheckNetworkSceneLayer* layer = startCheck();
+    engine::RefPtr<CheckNetworkSceneLayer> layer = startCheck();
     ASSERT_TRUE(pumpUntil([&] { return dialogShowing(); }));
     harness().runSeconds(1);
     EXPECT_FLOAT_EQ(layer->dialog()->box()->scale(), 1.0f);
@@ -164,7 +164,7 @@ TEST_P(CheckNetworkBadReplyTest, ShowsTheDialogStoresNothingAndTryAgainRecovers)
     const BadReply& reply = GetParam();
     m_server.setStatus(reply.status);
     m_server.setRawBody(reply.body);
-    CheckNetworkSceneLayer* layer = startCheck();
+    engine::RefPtr<CheckNetworkSceneLayer> layer = startCheck();
     ASSERT_TRUE(pumpUntil([&] { return dialogShowing(); }));
     EXPECT_FALSE(layer->isConfigReceived());
     EXPECT_EQ(ConfigStatics::read(), kBefore);
@@ -220,7 +220,7 @@ TEST_F(CheckNetworkSceneTest, AServerThatNeverAnswersTimesOutIntoTheDialog) {
     CheckNetworkSceneLayer::setRequestTimeouts(1, 1.5);
     m_server.setDelay(60);
     const auto start = std::chrono::steady_clock::now();
-    CheckNetworkSceneLayer* layer = startCheck();
+    engine::RefPtr<CheckNetworkSceneLayer> layer = startCheck();
     ASSERT_TRUE(pumpUntil([&] { return dialogShowing(); }, 10));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
     EXPECT_FALSE(layer->isConfigReceived());
@@ -232,7 +232,7 @@ TEST_F(CheckNetworkSceneTest, AServerThatNeverAnswersTimesOutIntoTheDialog) {
 
 TEST_F(CheckNetworkSceneTest, TryAgainWhileTheRepeatedRequestIsOnItsWaySendsNoThird) {
     m_server.setStatus(500);
-    CheckNetworkSceneLayer* layer = startCheck();
+    engine::RefPtr<CheckNetworkSceneLayer> layer = startCheck();
     ASSERT_TRUE(pumpUntil([&] { return dialogShowing(); }));
     m_server.reset();
     m_server.holdReplies();
@@ -290,7 +290,7 @@ TEST_F(CheckNetworkSceneTest, TheOfferWallStartsWithTheConfiguredProbability) {
         for (int run = 0; run < kRuns; ++run) {
             restartHarness(1'800'000'000.0 + 7919.0 * run);
             m_host.calls.clear();
-            CheckNetworkSceneLayer* layer = startCheck();
+            engine::RefPtr<CheckNetworkSceneLayer> layer = startCheck();
             ASSERT_TRUE(pumpUntil([&] { return layer->isConfigReceived(); }));
             const int calls = m_host.count("initTapjoy");
             ASSERT_LE(calls, 1);
@@ -309,7 +309,7 @@ TEST_F(CheckNetworkSceneTest, TheOfferWallStartsWithTheConfiguredProbability) {
 
 TEST_F(CheckNetworkSceneTest, TheBackKeyEndsTheDirectorAndALateReplyIsDropped) {
     m_server.holdReplies();
-    CheckNetworkSceneLayer* layer = startCheck();
+    engine::RefPtr<CheckNetworkSceneLayer> layer = startCheck();
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return m_server.requestCount() == 1; }));
     EXPECT_TRUE(AppHost::keyDown(AppHost::kKeyBack));

@@ -104,6 +104,8 @@ const ReplyCase kCases[] = {
     {"ArrayNotObject", R"([{"show_ads":2}])", false, 0, 0, kBefore},
     {"NumberNotObject", "42", false, 0, 0, kBefore},
     {"DeepNesting", std::string(60000, '['), false, 0, 0, kBefore},
+    {"DeepNestingInsideTheObject", R"({"show_ads":2,"x":)" + std::string(60000, '['), false, 0, 0, kBefore},
+    {"RawZeroByte", std::string("{\"show_ads\":2}\0{\"need_rate\":1}", 30), false, 0, 0, kBefore},
     {"TooLarge", "{\"show_ads\":2," + std::string(kMaxConfigReplyBytes, ' ') + "}", false, 0, 0, kBefore},
 };
 

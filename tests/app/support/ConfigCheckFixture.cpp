@@ -104,11 +104,14 @@ void ConfigCheckFixture::useServerHost(const std::string& host) {
     DataCenterEx::setConfigServerHost(host);
 }
 
-CheckNetworkSceneLayer* ConfigCheckFixture::startCheck() {
+engine::RefPtr<CheckNetworkSceneLayer> ConfigCheckFixture::startCheck() {
     auto scene = CheckNetworkSceneLayer::scene();
+    // Found before the first frame: on a busy machine the reply and the cached textures can all arrive
+    // within it, and the check then already hands over to the next scene.
+    engine::RefPtr<CheckNetworkSceneLayer> layer = m_harness->findFirst<CheckNetworkSceneLayer>(scene.get());
     harness().director().runWithScene(scene.get());
     harness().runFrame();
-    return checkLayer();
+    return layer;
 }
 
 CheckNetworkSceneLayer* ConfigCheckFixture::checkLayer() const {

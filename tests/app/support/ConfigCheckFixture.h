@@ -91,8 +91,8 @@ protected:
     // Points CHECK_TIME_URL at `host` ("http://127.0.0.1:<port>").
     void useServerHost(const std::string& host);
 
-    // Runs the check scene and returns its layer.
-    CheckNetworkSceneLayer* startCheck();
+    // Runs the check scene and returns its layer (held: the check may already have handed over).
+    engine::RefPtr<CheckNetworkSceneLayer> startCheck();
     CheckNetworkSceneLayer* checkLayer() const;
     // Runs frames (with real sleeps between them, so loopback traffic can flow) until `done` holds or
     // `realSeconds` have passed. Returns whether it held.
