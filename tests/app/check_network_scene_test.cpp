@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -157,6 +158,10 @@ struct BadReply {
     int status;
     std::optional<std::string> body;
 };
+
+void PrintTo(const BadReply& reply, std::ostream* out) {
+    *out << reply.name;
+}
 
 class CheckNetworkBadReplyTest : public ConfigCheckFixture, public ::testing::WithParamInterface<BadReply> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "data/DataCenterEx.h"
@@ -42,6 +43,10 @@ struct ReplyCase {
     int rejected;
     Statics after;
 };
+
+void PrintTo(const ReplyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ConfigReplyTest : public ::testing::TestWithParam<ReplyCase> {
 protected:
