@@ -8,23 +8,6 @@
 
 namespace engine {
 
-namespace {
-// Retains a node for the duration of a call unless it is not reference-managed (count 0).
-struct KeepAlive {
-    explicit KeepAlive(Ref* object) : m_object(object && object->referenceCount() > 0 ? object : nullptr) {
-        if (m_object)
-            m_object->retain();
-    }
-    ~KeepAlive() {
-        if (m_object)
-            m_object->release();
-    }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-    Ref* m_object;
-};
-}  // namespace
-
 ActionManager::~ActionManager() {
     removeAllActions();
 }

@@ -74,6 +74,25 @@ private:
     T* m_object = nullptr;
 };
 
+// Retains an object for the duration of a call (a callback may drop the last outside reference),
+// unless it is not reference-managed (count 0: owned on the stack or by a test).
+class KeepAlive {
+public:
+    explicit KeepAlive(Ref* object) : m_object(object && object->referenceCount() > 0 ? object : nullptr) {
+        if (m_object)
+            m_object->retain();
+    }
+    ~KeepAlive() {
+        if (m_object)
+            m_object->release();
+    }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+private:
+    Ref* m_object;
+};
+
 template <class T, class... Args>
 RefPtr<T> makeRef(Args&&... args) {
     return RefPtr<T>(new T(std::forward<Args>(args)...));

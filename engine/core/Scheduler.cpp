@@ -9,19 +9,6 @@ namespace {
 // 1/60 s rather than on the 31st because of rounding.
 constexpr double kTimeEpsilon = 1e-6;
 
-struct KeepAlive {
-    explicit KeepAlive(Ref* object) : m_object(object && object->referenceCount() > 0 ? object : nullptr) {
-        if (m_object)
-            m_object->retain();
-    }
-    ~KeepAlive() {
-        if (m_object)
-            m_object->release();
-    }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-    Ref* m_object;
-};
 }  // namespace
 
 Scheduler::Entry* Scheduler::find(Ref* target, const std::string& key, bool isUpdate) {

@@ -9,19 +9,6 @@
 namespace engine {
 
 namespace {
-struct KeepAlive {
-    explicit KeepAlive(Ref* object) : m_object(object && object->referenceCount() > 0 ? object : nullptr) {
-        if (m_object)
-            m_object->retain();
-    }
-    ~KeepAlive() {
-        if (m_object)
-            m_object->release();
-    }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-    Ref* m_object;
-};
 
 // Numbers the nodes of a subtree in drawing order (later = drawn above).
 void rankInDrawOrder(const Node* node, int64_t& next, std::unordered_map<const Node*, int64_t>& ranks) {
