@@ -20,6 +20,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "support/AllocationCount.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -50,8 +52,6 @@
 #include "engine/ui/SpriteFrameCache.h"
 
 namespace {
-
-std::atomic<uint64_t> g_allocations{0};
 
 constexpr int kWidth = 960;
 constexpr int kHeight = 640;
@@ -411,11 +411,11 @@ void engineFrames(benchmark::State& state, SceneBuilder build, const char* name)
         state.SkipWithError(stage.error().c_str());
         return;
     }
-    const uint64_t allocationsBefore = g_allocations.load();
+    const uint64_t allocationsBefore = bench::allocationCount();
     for (auto _ : state)
         stage.harness().runFrame();
-    state.counters["allocs_per_frame"] =
-        double(g_allocations.load() - allocationsBefore) / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["allocs_per_frame"] = double(bench::allocationCount() - allocationsBefore) /
+                                         double(std::max<int64_t>(state.iterations(), 1));
     if (const char* folder = std::getenv("BINGO_BENCH_SNAPSHOTS"))
         stage.platform().writeScreenshot(std::string(folder) + "/" + name + ".png");
     setFrameCounters(state, engine::Director::getInstance()->lastDrawList().size(),
@@ -509,23 +509,6 @@ private:
 };
 
 }  // namespace
-
-// Counts the engine's own heap allocations (operator new; SDL's mallocs are not ours to count).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // these replacements are the matching pair
-#endif
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_CheckScene/engine", engineFrames, buildCheckScene, "check_scene")

@@ -1,6 +1,8 @@
 // Complete 6-card rounds played by the round bot on the virtual clock: rounds per second on one
-// core, and heap allocations per round (counted by the replaced global operator new below).
+// core, and heap allocations per round (counted by the benchmarks' replaced global operator new).
 #include <benchmark/benchmark.h>
+
+#include "support/AllocationCount.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -10,8 +12,6 @@
 #include "round/RoundBot.h"
 
 namespace {
-
-std::atomic<long long> g_allocations{0};
 
 RoundStage stageTwelveSixCards() {
     RoundStage stage;
@@ -30,7 +30,7 @@ void playRounds(benchmark::State& state, int powerupsOfEachKind, int blockPercen
     const RoundStage stage = stageTwelveSixCards();
     long seed = 1;
     long long balls = 0;
-    long long allocationsBefore = g_allocations.load();
+    long long allocationsBefore = bench::allocationCount();
     for (auto _ : state) {
         MemoryRoundPlayerData data;
         for (int kind = 0; kind < MemoryRoundPlayerData::kKinds; ++kind)
@@ -40,7 +40,7 @@ void playRounds(benchmark::State& state, int powerupsOfEachKind, int blockPercen
         balls += report.ballsDrawn;
         benchmark::DoNotOptimize(report.result.m_xp);
     }
-    long long allocations = g_allocations.load() - allocationsBefore;
+    long long allocations = bench::allocationCount() - allocationsBefore;
     double rounds = static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
     state.counters["allocs_per_round"] = static_cast<double>(allocations) / rounds;
@@ -62,38 +62,5 @@ BENCHMARK(BM_SixCardRoundWithholding321);
 BENCHMARK(BM_SixCardRoundNoPowerups);
 
 }  // namespace
-
-// The counting allocator hands out malloc blocks, so its deletes free them; GCC cannot see that the
-// replaced new and delete belong together.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete[](void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
-
-void operator delete[](void* block, std::size_t) noexcept {
-    std::free(block);
-}
 
 BENCHMARK_MAIN();

@@ -3,6 +3,8 @@
 // minimal leaf and for the engine's Sprite.
 #include <benchmark/benchmark.h>
 
+#include "support/AllocationCount.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -16,8 +18,6 @@
 #include "engine/ui/Sprite.h"
 
 namespace {
-
-std::atomic<uint64_t> g_allocations{0};
 
 // A minimal textured leaf: one quad with texture coordinates, like a sprite.
 class BenchSprite : public engine::Node {
@@ -70,13 +70,13 @@ void runSceneFrames(benchmark::State& state, MakeSprite makeSprite) {
     for (int i = 0; i < 120; ++i)  // warm up: every vector has reached its steady size
         director.mainLoop(engine::HeadlessHarness::kFrameStep);
 
-    const uint64_t allocationsBefore = g_allocations.load();
+    const uint64_t allocationsBefore = bench::allocationCount();
     for (auto _ : state) {
         director.mainLoop(engine::HeadlessHarness::kFrameStep);
         benchmark::DoNotOptimize(director.lastDrawList().size());
     }
     const double frames = double(state.iterations());
-    state.counters["allocs_per_frame"] = double(g_allocations.load() - allocationsBefore) / frames;
+    state.counters["allocs_per_frame"] = double(bench::allocationCount() - allocationsBefore) / frames;
     state.counters["quads"] = double(director.lastDrawList().size());
     // Seconds of frame time per sprite (shown with a unit suffix, e.g. "105ns").
     state.counters["per_sprite"] =
@@ -105,22 +105,5 @@ void BM_SceneFrameEngineSprites(benchmark::State& state) {
 BENCHMARK(BM_SceneFrameEngineSprites)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// Counts heap allocations so the report shows that a steady frame allocates nothing.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // these replacements are the matching pair
-#endif
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 BENCHMARK_MAIN();
