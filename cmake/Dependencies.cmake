@@ -9,10 +9,10 @@ pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb REQUIRED)
-add_library(bingo_thirdparty_headers INTERFACE)
-target_include_directories(bingo_thirdparty_headers SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR} ${STB_INCLUDE_DIR})
+add_library(thirdparty_headers INTERFACE)
+target_include_directories(thirdparty_headers SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR} ${STB_INCLUDE_DIR})
 # RapidJSON: std::string support on.
-target_compile_definitions(bingo_thirdparty_headers INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+target_compile_definitions(thirdparty_headers INTERFACE RAPIDJSON_HAS_STDSTRING=1)
 
 if(BINGO_BENCH)
     find_package(benchmark REQUIRED)
