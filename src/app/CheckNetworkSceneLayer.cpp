@@ -148,11 +148,8 @@ void CheckNetworkSceneLayer::applySoundSettings() {
 void CheckNetworkSceneLayer::startTextureLoads() {
     const TextureLoader& loader = textureLoader();
     for (const std::string& path : texturePaths()) {
-        TextureCallback done = [this](engine::Texture2D* texture) {
-            if (!m_exited) {
-                onAsyncLoaded(texture);
-            }
-        };
+        // Aimed at this layer: a result that comes back after it has left the stage is dropped.
+        TextureCallback done = [this](engine::Texture2D* texture) { onAsyncLoaded(texture); };
         if (loader) {
             loader(path, this, std::move(done));
         } else {
@@ -170,9 +167,7 @@ void CheckNetworkSceneLayer::sendRequest() {
     request.totalTimeoutSeconds = g_totalTimeout;
     request.maxBodyBytes = kMaxConfigReplyBytes;
     engine::HttpClient::shared().send(std::move(request), this, [this](const engine::HttpResponse& response) {
-        if (!m_exited) {
-            repsonedCallBack(this, response);
-        }
+        repsonedCallBack(this, response);
     });
 }
 
@@ -244,7 +239,6 @@ void CheckNetworkSceneLayer::onEnter() {
 }
 
 void CheckNetworkSceneLayer::onExit() {
-    m_exited = true;
     m_spinner->stopAllActions();
     engine::Layer::onExit();
 }

@@ -82,6 +82,4 @@ private:
     bool m_texturesLoaded = false;
     bool m_requestInFlight = false;
     bool m_leaving = false;
-    // Set when the layer leaves the stage: replies and loads that come back later are not for it.
-    bool m_exited = false;
 };

@@ -20,7 +20,7 @@ int RecordingPlatformHost::count(const std::string& call) const {
 void SteppedTextures::install() {
     CheckNetworkSceneLayer::setTextureLoader(
         [this](const std::string& path, engine::Ref* target, CheckNetworkSceneLayer::TextureCallback done) {
-            m_loads.push_back({path, target, std::move(done)});
+            m_loads.push_back({path, engine::CallbackTarget(target), std::move(done)});
         });
 }
 
@@ -31,8 +31,9 @@ void SteppedTextures::uninstall() {
 void SteppedTextures::finish(size_t n) {
     for (size_t i = 0; i < n && m_finished < m_loads.size(); ++i) {
         Load& load = m_loads[m_finished++];
-        load.done(nullptr);
-        load.target = nullptr;
+        if (load.target.alive())
+            load.done(nullptr);
+        load.target = engine::CallbackTarget();
     }
 }
 

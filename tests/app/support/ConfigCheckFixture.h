@@ -14,6 +14,7 @@
 #include "app/CheckNetworkSceneLayer.h"
 #include "app/PlatformAPI.h"
 #include "engine/backend/headless/HeadlessHarness.h"
+#include "engine/services/CallbackTarget.h"
 
 namespace engine {
 class Texture2D;
@@ -55,8 +56,9 @@ public:
 private:
     struct Load {
         std::string path;
-        // Held while the load is open, as the texture cache holds its targets.
-        engine::RefPtr<engine::Ref> target;
+        // Held while the load is open, and asked whether it still wants the result, as the texture
+        // cache holds and asks its targets.
+        engine::CallbackTarget target;
         CheckNetworkSceneLayer::TextureCallback done;
     };
     std::vector<Load> m_loads;
