@@ -1,11 +1,9 @@
 #include "persist/SaveRecords.h"
 
-#include <rapidjson/reader.h>
-
-#include <utility>
-#include <vector>
+#include <variant>
 
 #include "engine/services/Log.h"
+#include "persist/JsonObjectMembers.h"
 
 namespace SaveRecords {
 
@@ -38,62 +36,8 @@ constexpr PowerupField kPowerupFields[] = {
     {"powerup_instantwin", &PowerupsInfo::powerup_instantwin},
 };
 
-// Collects the top-level members of a JSON object whose values are integers, as a SAX handler: no
-// document is built, and nesting deeper than any saved text has makes the text unusable rather than
-// recursing on. Integers above the signed 64-bit range wrap as two's complement; fractions,
-// out-of-range numbers and non-numbers carry no integer and are counted as skipped.
-class TopLevelMembers : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TopLevelMembers> {
-public:
-    static constexpr int kMaxDepth = 64;
-
-    std::vector<std::pair<std::string, int64_t>> members;
-    bool skipped = false;
-
-    bool Default() { return value(std::nullopt); }
-    bool Int(int i) { return value(i); }
-    bool Uint(unsigned u) { return value(u); }
-    bool Int64(int64_t i) { return value(i); }
-    bool Uint64(uint64_t u) { return value(static_cast<int64_t>(u)); }
-
-    bool StartObject() { return open(); }
-    bool EndObject(rapidjson::SizeType) { return close(); }
-    bool StartArray() { return m_depth > 0 && open(); }  // an array is no record
-    bool EndArray(rapidjson::SizeType) { return close(); }
-    bool Key(const char* name, rapidjson::SizeType length, bool) {
-        if (m_depth == 1) {
-            m_name.assign(name, length);
-        }
-        return true;
-    }
-
-private:
-    bool value(std::optional<int64_t> v) {
-        if (m_depth == 0) {
-            return false;  // a bare value is no record
-        }
-        if (m_depth == 1) {
-            if (v) {
-                members.emplace_back(m_name, *v);
-            } else {
-                skipped = true;
-            }
-        }
-        return true;
-    }
-    bool open() {
-        if (m_depth == 1) {
-            skipped = true;  // a member holding an object or array
-        }
-        return ++m_depth <= kMaxDepth;
-    }
-    bool close() {
-        --m_depth;
-        return true;
-    }
-
-    int m_depth = 0;
-    std::string m_name;
-};
+// Saved texts are flat; anything nested deeper is no record.
+constexpr int kMaxDepth = 64;
 
 int32_t cutTo32(int64_t value) {
     return static_cast<int32_t>(value);
@@ -157,22 +101,22 @@ std::string timeText(const char* member, int32_t t) {
 }
 
 bool readMembers(const std::string& key, const std::string& text, const MemberVisitor& member) {
-    // A zero byte would end the in-situ parse early and hide what follows it.
-    if (text.empty() || text.find('\0') != std::string::npos) {
+    const auto members = JsonObjectMembers::read(text, kMaxDepth);
+    if (!members) {
         return false;
     }
-    // In-situ parsing decodes strings in place, so the reader needs no stack of its own.
-    std::string buffer = text;
-    rapidjson::InsituStringStream stream(buffer.data());
-    rapidjson::Reader reader;
-    TopLevelMembers handler;
-    if (!reader.Parse<rapidjson::kParseInsituFlag>(stream, handler)) {
-        return false;
+    bool skipped = false;
+    for (const JsonObjectMembers::Member& m : *members) {
+        // Integers above the signed 64-bit range wrap as two's complement.
+        if (const auto* negative = std::get_if<int64_t>(&m.value)) {
+            member(m.name, *negative);
+        } else if (const auto* other = std::get_if<uint64_t>(&m.value)) {
+            member(m.name, static_cast<int64_t>(*other));
+        } else {
+            skipped = true;
+        }
     }
-    for (const auto& [name, value] : handler.members) {
-        member(name, value);
-    }
-    if (handler.skipped) {
+    if (skipped) {
         engine::log("save store: %s has members that are not integers; they were ignored", key.c_str());
     }
     return true;
