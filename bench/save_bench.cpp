@@ -194,17 +194,35 @@ BENCHMARK(BM_Sqlite_AddElitePowerup35)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // --- both stores in alternation ---
 
+// The game's store and SQLite's, each on a fresh folder of its own.
+struct BothStores {
+    explicit BothStores(const std::string& name)
+        : oursFolder("save-bench", ("side-ours-" + name).c_str()),
+          sqliteFolder("save-bench", ("side-sqlite-" + name).c_str()),
+          ours(oursFolder.path()),
+          sqlite(sqliteFolder.path(), "save.db", newPlayersRows()) {}
+
+    bool usable() const {
+        return oursFolder.usable() && sqliteFolder.usable() && ours.usable() && sqlite.usable();
+    }
+    void label(benchmark::State& state) const { oursFolder.label(state); }
+
+    bench::BenchFolder oursFolder;
+    bench::BenchFolder sqliteFolder;
+    GameStore ours;
+    bench::SqliteKeyValues sqlite;
+};
+
 void BM_SideBySide_AddCoins(benchmark::State& state) {
     bench::QuietLog quiet;
-    bench::BenchFolder oursFolder("save-bench", "side-ours-coins");
-    bench::BenchFolder sqliteFolder("save-bench", "side-sqlite-coins");
-    GameStore ours(oursFolder.path());
-    bench::SqliteKeyValues sqlite(sqliteFolder.path(), "save.db", newPlayersRows());
-    if (!oursFolder.usable() || !sqliteFolder.usable() || !ours.usable() || !sqlite.usable()) {
+    BothStores stores("coins");
+    if (!stores.usable()) {
         state.SkipWithError("cannot open the stores");
         return;
     }
-    oursFolder.label(state);
+    stores.label(state);
+    GameStore& ours = stores.ours;
+    bench::SqliteKeyValues& sqlite = stores.sqlite;
     ProfileInfo profile = ours.center().m_profile;
     bench::SideBySide times;
     for (auto _ : state) {
@@ -234,15 +252,14 @@ BENCHMARK(BM_SideBySide_AddCoins)->Unit(benchmark::kMicrosecond)->UseManualTime(
 
 void BM_SideBySide_AddElitePowerup35(benchmark::State& state) {
     bench::QuietLog quiet;
-    bench::BenchFolder oursFolder("save-bench", "side-ours-powerups");
-    bench::BenchFolder sqliteFolder("save-bench", "side-sqlite-powerups");
-    GameStore ours(oursFolder.path());
-    bench::SqliteKeyValues sqlite(sqliteFolder.path(), "save.db", newPlayersRows());
-    if (!oursFolder.usable() || !sqliteFolder.usable() || !ours.usable() || !sqlite.usable()) {
+    BothStores stores("powerups");
+    if (!stores.usable()) {
         state.SkipWithError("cannot open the stores");
         return;
     }
-    oursFolder.label(state);
+    stores.label(state);
+    GameStore& ours = stores.ours;
+    bench::SqliteKeyValues& sqlite = stores.sqlite;
     engine::Rand48::shared().seed(kSeed);
     PowerupsInfo powerups = ours.center().m_powerups;
     bench::SideBySide times(1000);  // milliseconds
