@@ -3,6 +3,7 @@
 // interface".
 #include <jni.h>
 
+#include "JniAudio.h"
 #include "JniSupport.h"
 #include "app/AppHost.h"
 #include "engine/backend/headless/RecordingRenderer.h"
@@ -42,6 +43,7 @@ JNIEXPORT void JNICALL Java_com_vantorek_bingo_BingoRenderer_nativeInit(JNIEnv*,
     if (director->renderer() == nullptr) {
         director->setRenderer(&surfaceRenderer());
     }
+    bingojni::startAudio();
     AppHost::surfaceCreated(static_cast<int>(width), static_cast<int>(height));
 }
 
