@@ -107,7 +107,7 @@ TEST_F(OpenAlDeviceTest, ACallOutMixesToOneSoundingStretchOfItsLength) {
 
 // The pack's own call-out (built with the default preset): its sounding part survives the mixer whole.
 TEST_F(OpenAlDeviceTest, ThePacksCallOutKeepsItsSoundingLength) {
-    const std::string pack = std::string(BINGO_BINARY_DIR) + "/assets";
+    const std::string pack = BINGO_PACK_DIR;
     if (!std::filesystem::exists(pack + "/music/B12.ogg")) {
         GTEST_SKIP() << "no asset pack (BINGO_ASSETS=OFF)";
     }

@@ -15,6 +15,9 @@ size_t oggRead(void* buffer, size_t size, size_t count, void* source) {
     }
     const size_t left = stream->m_bytes.size() - stream->m_position;
     const size_t items = std::min(count, left / size);
+    if (items == 0) {
+        return 0;  // also keeps an empty file's null data pointer away from memcpy
+    }
     std::memcpy(buffer, stream->m_bytes.data() + stream->m_position, items * size);
     stream->m_position += items * size;
     return items;
