@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -145,6 +147,60 @@ TEST_F(OpenAlDeviceTest, AnEffectAtVolumeZeroOrStoppedAtOnceLeavesTheMixSilent) 
     const test_support::WaveFile mix = closeAndReadMix();
     ASSERT_GT(mix.frames(), static_cast<size_t>(0.25 * 44100));
     EXPECT_EQ(soundingStretch(mix.samples, mix.channels).length(), 0u);
+}
+
+// Sounding parts of a mix separated by at least `gap` frames of quiet, with the loudest sample of each.
+struct Part {
+    size_t frames = 0;
+    int peak = 0;
+};
+std::vector<Part> soundingParts(const test_support::WaveFile& mix, size_t gap, int threshold = 300) {
+    std::vector<Part> parts;
+    size_t quietRun = gap;
+    for (size_t f = 0; f < mix.frames(); ++f) {
+        int loudest = 0;
+        for (int c = 0; c < mix.channels; ++c) {
+            loudest = std::max(
+                loudest,
+                std::abs(int{mix.samples[f * static_cast<size_t>(mix.channels) + static_cast<size_t>(c)]}));
+        }
+        if (loudest > threshold) {
+            if (quietRun >= gap) {
+                parts.push_back({});
+            }
+            parts.back().frames += quietRun < gap ? quietRun + 1 : 1;
+            parts.back().peak = std::max(parts.back().peak, loudest);
+            quietRun = 0;
+        } else {
+            ++quietRun;
+        }
+    }
+    return parts;
+}
+
+// The volume an effect starts with and the music's volume scale what reaches the mix.
+TEST_F(OpenAlDeviceTest, VolumesScaleWhatIsMixed) {
+    writeSound("music/tone.ogg", test_support::vorbisTone(0.2));
+    engine::OpenAlAudioDevice& device = installDevice();
+    engine::AudioEngine& audio = engine::AudioEngine::shared();
+    const unsigned loud = audio.playEffect("music/tone.ogg");
+    ASSERT_TRUE(waitFor([&] { return !device.isEffectPlaying(loud); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    audio.setEffectsVolume(0.5f);
+    const unsigned half = audio.playEffect("music/tone.ogg");
+    ASSERT_TRUE(waitFor([&] { return !device.isEffectPlaying(half); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    audio.setBackgroundMusicVolume(0.25f);
+    audio.playBackgroundMusic("music/tone.ogg", false);
+    ASSERT_TRUE(waitFor([&] { return device.musicState() == State::Stopped; }));
+    const std::vector<Part> parts = soundingParts(closeAndReadMix(), 44100 / 20);
+    ASSERT_EQ(parts.size(), 3u);
+    ASSERT_GT(parts[0].peak, 4000);
+    EXPECT_NEAR(static_cast<double>(parts[1].peak) / parts[0].peak, 0.5, 0.05);
+    EXPECT_NEAR(static_cast<double>(parts[2].peak) / parts[0].peak, 0.25, 0.05);
+    for (const Part& part : parts) {
+        EXPECT_NEAR(static_cast<double>(part.frames), 0.2 * 44100, 0.01 * 44100);
+    }
 }
 
 TEST_F(OpenAlDeviceTest, EffectsPauseResumeStopByIdAndUnloadWhilePlaying) {
