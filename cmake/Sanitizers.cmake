@@ -4,8 +4,12 @@ if(BINGO_SANITIZE STREQUAL "address")
 elseif(BINGO_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
+elseif(BINGO_SANITIZE STREQUAL "undefined")
+    # UBSan alone: the 32-bit ARM build runs it under qemu, where ASan and TSan do not.
+    add_compile_options(-fsanitize=undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=undefined)
 elseif(NOT BINGO_SANITIZE STREQUAL "")
-    message(FATAL_ERROR "BINGO_SANITIZE must be '', 'address' or 'thread'")
+    message(FATAL_ERROR "BINGO_SANITIZE must be '', 'address', 'thread' or 'undefined'")
 endif()
 
 # Fuzz builds instrument everything (coverage feedback, ASan, UBSan), not only the fuzz drivers, so
