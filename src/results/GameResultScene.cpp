@@ -324,16 +324,19 @@ void GameResultScene::saveToDataCenter() {
     ResultBooking::book(*DataCenterEx::sharedCenter(), m_result);
 }
 
-void GameResultScene::leave(engine::Scene* next) {
-    if (m_leaving) {
+void GameResultScene::leave(Leaving where, engine::RefPtr<engine::Scene> (*nextScene)()) {
+    // Whichever of the sequence and the home button gets here first decides; the other is too late.
+    if (m_leaving != Leaving::No) {
         return;
     }
-    m_leaving = true;
-    engine::Director::getInstance()->replaceScene(engine::TransitionFadeTR::create(kLeaveFade, next).get());
+    m_leaving = where;
+    const engine::RefPtr<engine::Scene> next = nextScene();
+    engine::Director::getInstance()->replaceScene(
+        engine::TransitionFadeTR::create(kLeaveFade, next.get()).get());
 }
 
 void GameResultScene::go2CardSelectScene() {
-    leave(SelectCardSceneLayer::scene().get());
+    leave(Leaving::ToCardSelection, &SelectCardSceneLayer::scene);
 }
 
 void GameResultScene::onTapHomeBtn() {
@@ -341,5 +344,5 @@ void GameResultScene::onTapHomeBtn() {
         m_saved = true;
         saveToDataCenter();
     }
-    leave(SelectLevelSceneLayer::scene().get());
+    leave(Leaving::ToStageSelection, &SelectLevelSceneLayer::scene);
 }

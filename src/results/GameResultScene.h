@@ -26,6 +26,8 @@ public:
     static constexpr float kNextSceneDelay = 2.0f;
     static constexpr float kLeaveFade = 0.6f;
 
+    enum class Leaving { No, ToCardSelection, ToStageSelection };
+
     static engine::RefPtr<engine::Scene> scene0(ResultMetaEx result);
 
     explicit GameResultScene(ResultMetaEx result);
@@ -54,6 +56,7 @@ public:
     // For tests and the screenshot tour.
     const ResultMetaEx& result() const { return m_result; }
     bool isSaved() const { return m_saved; }
+    Leaving leaving() const { return m_leaving; }
     TitleLayer* titleBar() const { return m_titleBar; }
     engine::Label* creditsLabel() const { return m_creditsLabel; }
     engine::Label* coinsLabel() const { return m_coinsLabel; }
@@ -74,7 +77,7 @@ private:
     void countCoins(long long amount, float* duration);
     void countXp(long long amount, float* duration);
     void addLevelupCredits();
-    void leave(engine::Scene* next);
+    void leave(Leaving where, engine::RefPtr<engine::Scene> (*nextScene)());
 
     ResultMetaEx m_result;
     TitleLayer* m_titleBar = nullptr;
@@ -85,6 +88,6 @@ private:
     bool m_saved = false;
     bool m_boardBuilt = false;
     bool m_levelupCreditsAdded = false;
-    bool m_leaving = false;
+    Leaving m_leaving = Leaving::No;
     float m_levelCheckWait = -1;
 };
