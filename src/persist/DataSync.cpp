@@ -104,7 +104,7 @@ bool DataSync::endSaveScope() {
         keys += keys.empty() ? key : " " + key;
     }
     m_staged.clear();
-    return flushSettings("of " + keys);
+    return flushSettings("for " + keys);
 }
 
 bool DataSync::flushSettings(const std::string& what) {
