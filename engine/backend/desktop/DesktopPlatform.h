@@ -21,9 +21,13 @@ public:
     static constexpr int kDesignWidth = 960;
     static constexpr int kDesignHeight = 640;
 
-    // A window of the given size; nullptr (and the reason in *error) if no display can be opened.
+    // A window of the given size; nullptr (and the reason in *error) if no display can be opened. With
+    // no display at all the reason is "no display found".
     static std::unique_ptr<DesktopPlatform> createWindow(const std::string& title, int width, int height,
                                                          std::string* error);
+    // Whether SDL's video driver of that name shows windows to someone: not its offscreen or dummy
+    // driver, unless SDL_VIDEODRIVER asked for exactly that one.
+    static bool isRealDisplayDriver(const char* driver);
     // No window at all: a software-rendered surface of the given size.
     static std::unique_ptr<DesktopPlatform> createOffscreen(int width, int height, std::string* error);
 
