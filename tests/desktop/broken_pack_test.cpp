@@ -79,7 +79,7 @@ TEST(BrokenPack, PlaceholdersOfTheManifestSizeAndOneLinePerFile) {
 
     Picture check;
     ASSERT_TRUE(check.load(work + "/tour/01-configuration-check.png")) << output;
-    // The background is the good picture; the spinner's placeholder is 64 x 64 at (314, 137), turning,
+    // The background is the good picture; the spinner's placeholder is 40 x 40 at (314, 137), turning,
     // so it covers its centre and stays within 46 points of it.
     EXPECT_GT(check.share(0, 0, 960, 640, teal), 0.8);
     EXPECT_FALSE(teal(check.mean(px(306), py(145), px(322), py(129))));
