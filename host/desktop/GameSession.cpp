@@ -175,7 +175,7 @@ bool Session::setUp() {
         }
     }
     if (!m_platform) {
-        if (!m_o.headless && error == "no display found") {
+        if (!m_o.headless && error == engine::DesktopPlatform::kNoDisplayFound) {
             m_log.warn(
                 "bingo: no display found, so the window cannot open. Without one, run with --headless "
                 "(for example: bingo --headless --screenshot-tour /tmp/bingo-tour)");

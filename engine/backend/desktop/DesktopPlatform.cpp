@@ -43,7 +43,7 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::createWindow(const std::string
         // exist, but nobody could see it.
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         if (error)
-            *error = "no display found";
+            *error = kNoDisplayFound;
         return nullptr;
     }
     std::unique_ptr<DesktopPlatform> p(new DesktopPlatform);

@@ -21,8 +21,10 @@ public:
     static constexpr int kDesignWidth = 960;
     static constexpr int kDesignHeight = 640;
 
-    // A window of the given size; nullptr (and the reason in *error) if no display can be opened. With
-    // no display at all the reason is "no display found".
+    // The reason createWindow gives when there is no display at all (no X11, no Wayland).
+    static constexpr const char* kNoDisplayFound = "no display found";
+
+    // A window of the given size; nullptr (and the reason in *error) if no display can be opened.
     static std::unique_ptr<DesktopPlatform> createWindow(const std::string& title, int width, int height,
                                                          std::string* error);
     // Whether SDL's video driver of that name shows windows to someone: not its offscreen or dummy
