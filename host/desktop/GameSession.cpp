@@ -392,6 +392,10 @@ int Session::runTour() {
             case TourStop::Action::Back:
                 director->handleBackKey();
                 break;
+            case TourStop::Action::ShowScene:
+                if (auto scene = tourSceneFor(stop.name))
+                    director->replaceScene(scene.get());
+                break;
         }
         if (!waitForTourState(stop.waitFor)) {
             m_log.say("tour: %s: the screen never came; skipped", stop.name.c_str());
