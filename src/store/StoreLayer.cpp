@@ -10,6 +10,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
+#include "persist/DataSync.h"
 #include "widgets/GameButton.h"
 
 namespace {
@@ -360,8 +361,12 @@ void StoreLayer::onBuyPowerup(int32_t count, int64_t price) {
         return;
     }
     Util::playEffect("music/cash");
-    center.subCoins(price);
-    center.addNormalPowerup(count);
+    {
+        // The coins and the powerups they bought land together.
+        DataSync::SaveScope scope(center.m_sync);
+        center.subCoins(price);
+        center.addNormalPowerup(count);
+    }
     _updatePowerupCounts();
     if (MPaymentObserver* observer = PlatformAPI::getPaymentObserver()) {
         observer->onBuyItemSuccess(-1);

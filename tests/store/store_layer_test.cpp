@@ -12,6 +12,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
+#include "persist/DataSync.h"
 #include "store/support/StoreFixture.h"
 
 namespace {
@@ -71,7 +72,9 @@ TEST_F(StoreLayerTest, ThreePowerupsForExactly500CoinsAnd499SwitchesToTheCoinsTa
 
     center().m_profile.m_coin = 500;
     m_harness.tap(778, 505);  // back to the powerups tab
+    const uint64_t flushes = center().m_sync->flushCount();
     m_harness.tap(187, 338);
+    EXPECT_EQ(center().m_sync->flushCount(), flushes + 1) << "the price and the pack are one durable write";
     EXPECT_EQ(center().getCoinsCount(), 0);
     const std::vector<int64_t> after = shownCounts();
     int64_t added = 0;
