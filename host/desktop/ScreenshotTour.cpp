@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "TourDialogs.h"
 #include "app/ConnectErrorDlgLayer.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Sprite.h"
@@ -11,7 +12,7 @@ const std::vector<TourStop>& screenshotTourRoute() {
     using W = TourStop::WaitFor;
     using S = TourStop::Server;
     // Positions are the screens' own layout (design points, origin bottom-left).
-    static const std::vector<TourStop> route = {
+    static const std::vector<TourStop> route = withLobbyDialogStops({
         {"01-configuration-check", S::Keep, A::None, {}, W::Nothing, 0.4, true},
         {"02-connection-error", S::ReleaseFailing, A::None, {}, W::ConnectionError, 1.0, true},
         {"try-again", S::ServeNormally, A::Tap, {480.f, 140.f}, W::Nothing, 0.0, false},
@@ -40,7 +41,7 @@ const std::vector<TourStop>& screenshotTourRoute() {
         {"15-round-daub", S::Keep, A::Tap, {337.f, 405.5f}, W::Nothing, 1.0, true},
         {"16-round-false-bingo", S::Keep, A::Tap, {473.f, 59.f}, W::Nothing, 1.0, true},
         {"17-stage-selection-from-round", S::Keep, A::Tap, {44.f, 576.f}, W::Nothing, 2.5, true},
-    };
+    });
     return route;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ class Node;
 // there, what to wait for, how long to let it settle, and the name of the picture. Stops whose screen
 // does not exist (nothing changed on screen, or the awaited state never came) are skipped.
 struct TourStop {
-    enum class Action { None, Tap, Back };
+    // Show: `show` puts a screen of its own on the running scene.
+    enum class Action { None, Tap, Back, Show };
     enum class WaitFor { Nothing, SceneChange, ConnectionError };
     // The tour starts with the server's replies held and failing, so that the check scene and its
     // connection-error dialog are pictured before the configuration can move the game on.
@@ -26,6 +28,7 @@ struct TourStop {
     WaitFor waitFor = WaitFor::Nothing;
     double settle = 1.0;  // virtual seconds to let animations finish before the picture
     bool capture = true;  // false: a step on the way (closing a dialog)
+    std::function<void(engine::Node& scene)> show = nullptr;
 };
 
 // The route through the game's screens, in playing order: start-up check and its connection-error
