@@ -49,6 +49,16 @@ engine::RefPtr<BonusPoolLayer> BonusPoolLayer::create(int stageId, DataCenterEx&
     return layer;
 }
 
+BonusPoolLayer* BonusPoolLayer::addTo(engine::Layer& layer, int stageId, BonusPoolLayerDelegate& delegate) {
+    engine::RefPtr<BonusPoolLayer> pool = create(stageId);
+    if (!pool) {
+        return nullptr;
+    }
+    pool->setDelegate(&delegate);
+    layer.addChild(pool.get());
+    return pool.get();
+}
+
 BonusPoolLayer::BonusPoolLayer(int stageId, DataCenterEx& center) : m_stage(stageId), m_center(center) {}
 
 bool BonusPoolLayer::init() {

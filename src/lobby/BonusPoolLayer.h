@@ -33,6 +33,9 @@ public:
     // The same over a given data center (not owned; it outlives the layer).
     static engine::RefPtr<BonusPoolLayer> create(int stageId, DataCenterEx& center);
     BonusPoolLayer(int stageId, DataCenterEx& center);
+    // What the round's screens do for the round controller: the pool of `stageId` added to `layer`,
+    // reporting to `delegate` (not owned; the round outlives its pool). nullptr if it cannot be built.
+    static BonusPoolLayer* addTo(engine::Layer& layer, int stageId, BonusPoolLayerDelegate& delegate);
 
     void setDelegate(BonusPoolLayerDelegate* delegate) { m_delegate = delegate; }
 
