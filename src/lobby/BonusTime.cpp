@@ -17,4 +17,26 @@ std::string hhmmss(int32_t seconds) {
     return text;
 }
 
+CollectBonus collectBonus(int32_t lastCollect, int32_t now) {
+    const int32_t left = remaining(lastCollect, now, kCollectBonusSeconds);
+    if (left == 0) {
+        return {true, ""};
+    }
+    return {false, hhmmss(left)};
+}
+
+PoolBadge poolBadge(int32_t claimed, int32_t start, int32_t now, bool stale) {
+    if (claimed == 0) {
+        return {PoolBadge::Show::Hidden, ""};
+    }
+    if (stale) {
+        return {PoolBadge::Show::Loading, "Loading..."};
+    }
+    const int32_t left = remaining(start, now, kPoolOpenSeconds);
+    if (left == 0) {
+        return {PoolBadge::Show::Expired, ""};
+    }
+    return {PoolBadge::Show::Countdown, hhmmss(left)};
+}
+
 }  // namespace BonusTime
