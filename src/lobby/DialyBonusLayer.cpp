@@ -18,6 +18,7 @@ constexpr int kPrizeTagBase = 100;
 constexpr int kPrizeZOrder = 60;  // over the halo, which turns behind the prize
 constexpr int kHaloZOrder = 50;
 constexpr engine::Color3B kGrey{120, 120, 120};
+constexpr engine::Color3B kHaloTint{247, 160, 40};
 
 const engine::Vec2 kChestPositions[DialyBonusLayer::kChests] = {
     {303.5f, 330.5f}, {469.5f, 330.5f}, {650.5f, 330.5f},
@@ -192,6 +193,8 @@ void DialyBonusLayer::highlightPair(int winner, const std::string& key) {
         auto halo = engine::Sprite::create("UI/ball_current_bg.png");
         halo->setPosition(prize->position());
         halo->setScale(1.2f);
+        // Warmed up so that the pale rays show on the box's cream panel.
+        halo->setColor(kHaloTint);
         halo->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 360).get()).get());
         addChild(halo.get(), kHaloZOrder);
     }
