@@ -396,6 +396,10 @@ int Session::runTour() {
                 if (stop.show && director->runningScene())
                     stop.show(*director->runningScene());
                 break;
+            case TourStop::Action::ShowScene:
+                if (auto scene = tourSceneFor(stop.name))
+                    director->replaceScene(scene.get());
+                break;
         }
         if (!waitForTourState(stop.waitFor)) {
             m_log.say("tour: %s: the screen never came; skipped", stop.name.c_str());

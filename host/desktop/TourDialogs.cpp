@@ -6,8 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/Sprite.h"
 #include "lobby/BonusPoolLayer.h"
 #include "lobby/DialyBonusLayer.h"
 #include "lobby/LevelBackLayer.h"
@@ -72,6 +74,15 @@ void showBonusPool(engine::Node& scene, bool confirm) {
     replaceTourNode(scene, pool);
 }
 
+// A plain scene behind the dialogs: the lobby's background, or a stage's for the round's pool.
+void showBackdrop(const char* picture) {
+    auto scene = engine::Scene::create();
+    auto background = engine::Sprite::create(picture);
+    background->setPosition(480, 320);
+    scene->addChild(background.get());
+    engine::Director::getInstance()->replaceScene(scene.get());
+}
+
 TourStop showStop(const char* name, std::function<void(engine::Node&)> show, double settle = 1.0) {
     TourStop stop;
     stop.name = name;  // numbered when appended
@@ -86,6 +97,9 @@ TourStop showStop(const char* name, std::function<void(engine::Node&)> show, dou
 std::vector<TourStop> withLobbyDialogStops(std::vector<TourStop> route) {
     using Tip = LobbyTips::Tip;
     const size_t firstDialogStop = route.size();
+    route.push_back(showStop(
+        "lobby-backdrop", [](engine::Node&) { showBackdrop("UI/main_bg.png"); }, 0.5));
+    route.back().capture = false;
     route.push_back(showStop("options-box", showBox<OptionsLayer>));
     route.push_back(showStop("payout-box", showBox<PayoutLayer>));
     route.push_back(showStop("daily-bonus", showDailyBonus));
@@ -96,6 +110,9 @@ std::vector<TourStop> withLobbyDialogStops(std::vector<TourStop> route) {
     route.push_back(showStop("tip-bonus", [](engine::Node& s) { showTip(s, Tip::Bonus); }));
     route.push_back(showStop("tip-no-powerup", [](engine::Node& s) { showTip(s, Tip::NoPowerup); }));
     route.push_back(showStop("tip-cards", [](engine::Node& s) { showTip(s, Tip::Cards); }));
+    route.push_back(showStop(
+        "round-backdrop", [](engine::Node&) { showBackdrop("Theme/1/bg.jpg"); }, 0.5));
+    route.back().capture = false;
     route.push_back(showStop("bonus-pool-in-round", [](engine::Node& s) { showBonusPool(s, false); }));
     route.push_back(showStop("bonus-pool-opened", [](engine::Node& s) { showBonusPool(s, true); }));
     // Pictures are numbered on from the route's last one.
@@ -106,6 +123,9 @@ std::vector<TourStop> withLobbyDialogStops(std::vector<TourStop> route) {
         }
     }
     for (size_t i = firstDialogStop; i < route.size(); ++i) {
+        if (!route[i].capture) {
+            continue;
+        }
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "%02d-", ++number);
         route[i].name = prefix + route[i].name;

@@ -17,6 +17,7 @@
 #include "engine/ui/Sprite.h"
 #include "lobby/BonusTime.h"
 #include "lobby/NetworkTime.h"
+#include "persist/DataSync.h"
 #include "widgets/GameButton.h"
 #include "widgets/LayerDialog.h"
 #include "widgets/PopupBox.h"
@@ -207,10 +208,13 @@ void BonusPoolLayer::onClaimedDiamoind(engine::Vec2 point, int count) {
     }
     m_claiming = count;
     m_claim_point = point;
-    if (count == 1) {
-        m_center.setBonusPoolLastTime(m_stage, DataCenterEx::currentServerTime());
+    {
+        DataSync::SaveScope scope(m_center.m_sync);
+        if (count == 1) {
+            m_center.setBonusPoolLastTime(m_stage, DataCenterEx::currentServerTime());
+        }
+        m_center.setBonusPoolClaimedCount(m_stage, count);
     }
-    m_center.setBonusPoolClaimedCount(m_stage, count);
     if (count == kDiamonds) {
         m_payout_pending = true;
     }
@@ -344,6 +348,8 @@ void BonusPoolLayer::payOutFullPool() {
     m_payout_pending = false;
     const int32_t pot = m_center.getBonusPoolBonus(m_stage);
     engine::log("bonus pool %d: full, %d coins paid", m_stage, pot);
+    // The pot and the emptied pool land together or not at all.
+    DataSync::SaveScope scope(m_center.m_sync);
     m_center.addCoins(pot);
     m_center.resetBonusPool(m_stage);
 }

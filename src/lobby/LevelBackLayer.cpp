@@ -16,6 +16,7 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/CollectionShelf.h"
+#include "persist/DataSync.h"
 #include "widgets/GameButton.h"
 
 namespace {
@@ -278,8 +279,12 @@ void LevelBackLayer::onTapBuyButton(engine::MenuItem* sender) {
         return;
     }
     Util::playEffect("music/cash");
-    m_center.subCoins(item.m_price);
-    m_center.setCollectionClaimedStatus(stageId(), itemId, true);
+    {
+        // The coins and the item land together or not at all.
+        DataSync::SaveScope scope(m_center.m_sync);
+        m_center.subCoins(item.m_price);
+        m_center.setCollectionClaimedStatus(stageId(), itemId, true);
+    }
     _updateCollectionSummyLable(stageId());
     if (m_owner) {
         m_owner->showCoinCount(m_center.getCoinsCount());
@@ -346,10 +351,13 @@ void LevelBackLayer::onTapRewardButton(engine::MenuItem* /*sender*/) {
     }
     Util::playEffect("music/cash");
     Util::playEffect("music/reward");
-    m_center.setCollectionRewardClaimed(stageId());
     const auto found = m_center.m_collection_rewards.find(stageId());
     const int64_t reward = found == m_center.m_collection_rewards.end() ? 0 : found->second;
-    m_center.addCredit(reward);
+    {
+        DataSync::SaveScope scope(m_center.m_sync);
+        m_center.setCollectionRewardClaimed(stageId());
+        m_center.addCredit(reward);
+    }
     if (m_owner) {
         m_owner->countCreditsUpBy(reward);
     }

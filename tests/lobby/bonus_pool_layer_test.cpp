@@ -114,7 +114,9 @@ TEST_F(BonusPoolLayerTest, TwelveHoursAfterTheFirstDiamondThePoolResetsWithoutPa
 TEST_F(BonusPoolLayerTest, TheFirstDiamondOpensThePoolAndTheRoundWaitsForTheStartButton) {
     BonusPoolLayer& pool = addPool();
     const int32_t claimedAt = networkNow();
+    const uint64_t flushesBefore = flushes();
     pool.onClaimedDiamoind({300, 300}, 1);
+    EXPECT_EQ(flushes(), flushesBefore + 1);
     EXPECT_EQ(m_delegate.pauses, 1);
     EXPECT_EQ(harness().playedEffects().back(), "music/bonus_pool.ogg");
     EXPECT_EQ(center().getBonusPoolClaimedCount(kStage), 1);
@@ -182,8 +184,10 @@ TEST_F(BonusPoolLayerTest, TheFifthDiamondPaysThePotOneSecondAfterItLands) {
     EXPECT_EQ(center().getCoinsCount(), coins);
     EXPECT_EQ(amountText(), "1321");
 
+    const uint64_t flushesBefore = flushes();
     harness().runSeconds(1.0);
     EXPECT_EQ(center().getCoinsCount(), coins + 1321);
+    EXPECT_EQ(flushes(), flushesBefore + 1);
     EXPECT_EQ(harness().playedEffects().back(), "music/cash.ogg");
     EXPECT_EQ(pool.claimedSlotsShown(), 0);
     EXPECT_EQ(amountText(), "1000");

@@ -104,7 +104,9 @@ TEST_F(CollectionsBookTest, BuyingWithExactlyThePriceSucceedsAndOneCoinLessOpens
     EXPECT_TRUE(hasLock(5));
 
     setCoins(itemPrice);
+    const uint64_t flushesBefore = flushes();
     tapNode(button);
+    EXPECT_EQ(flushes(), flushesBefore + 1);
     EXPECT_EQ(m_harness.playedEffects().back(), "music/cash.ogg");
     EXPECT_EQ(center().getCoinsCount(), 0);
     EXPECT_TRUE(center().getCollection(2).at(6).m_claimed);
@@ -145,7 +147,9 @@ TEST_F(CollectionsBookTest, TheTenthItemShowsTheRewardWhichPaysOnceAndStaysClaim
     EXPECT_EQ(m_lobby.rates.back(), (RecordingLobby::Rate{kStage - 1, 10}));
 
     const int64_t credits = center().getCreditCount();
+    const uint64_t flushesBefore = flushes();
     tapNode(book.rewardButton());
+    EXPECT_EQ(flushes(), flushesBefore + 1);
     EXPECT_EQ(center().getCreditCount(), credits + 300);
     EXPECT_EQ(center().getCollectionRewardStatus(kStage), 1);
     EXPECT_EQ(m_lobby.creditCountUps, (std::vector<int64_t>{300}));

@@ -79,6 +79,8 @@ protected:
     engine::HeadlessHarness& harness() { return m_harness; }
     engine::Scene& scene() { return *m_scene; }
     DataCenterEx& center() { return *m_center; }
+    // Durable writes of the player's records so far (one per player action).
+    uint64_t flushes() const { return m_sync->flushCount(); }
     static int32_t networkNow() { return DataCenterEx::currentServerTime(); }
 
     // A new launch over the same save files (the data center reads them back).
