@@ -395,6 +395,10 @@ int Session::runTour() {
             case TourStop::Action::Back:
                 director->handleBackKey();
                 break;
+            case TourStop::Action::Show:
+                if (stop.show && director->runningScene())
+                    stop.show(*director->runningScene());
+                break;
             case TourStop::Action::ShowScene:
                 if (auto scene = tourSceneFor(stop.name))
                     director->replaceScene(scene.get());
