@@ -16,7 +16,8 @@ public:
     // A store keyed by `deviceIdentifier` (for tests and tools; the game uses shareSync()).
     explicit DataSync(const std::string& deviceIdentifier);
 
-    // True once in the life of an installation: the first call clears the flag.
+    // True once in the life of an installation: the first call clears the flag. A store that holds any
+    // of the player's records ("k1" to "k9") is never a first run, even when the flag itself was lost.
     bool isFirstRun();
 
     // Encrypts and stores `value` under `key` and flushes. A text over 255 bytes cannot be stored
