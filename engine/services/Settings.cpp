@@ -168,6 +168,8 @@ void Settings::loadFiles() {
 }
 
 void Settings::close() {
+    // What an unfinished batch changed is flushed like any other pending change.
+    m_batchDepth = 0;
     if (m_open && (!m_dirty.empty() || m_needsCompaction)) {
         flush();
     }
@@ -220,6 +222,9 @@ bool Settings::flush() {
     if (!m_open) {
         return false;
     }
+    if (m_batchDepth > 0) {
+        return true;
+    }
     if (m_dirty.empty() && !m_needsCompaction) {
         return true;
     }
@@ -233,6 +238,13 @@ bool Settings::flush() {
         m_dirty.clear();
     }
     return written;
+}
+
+bool Settings::endBatch() {
+    if (m_batchDepth > 0 && --m_batchDepth > 0) {
+        return true;
+    }
+    return flush();
 }
 
 bool Settings::writeToJournal() {

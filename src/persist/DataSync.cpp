@@ -74,9 +74,10 @@ bool DataSync::isFirstRun() {
     if (!firstRun) {
         return false;
     }
-    if (hasPlayerRecord(settings)) {
+    if (settings.getString(kFirstRunKey, "") != "true" && hasPlayerRecord(settings)) {
         // The flag's record was lost (damage to the settings files) but the player's records are there:
-        // this is no first run, and the first-run defaults must not be written over them.
+        // this is no first run, and the first-run defaults must not be written over them. (A stored
+        // "true" is a first run asked for on purpose.)
         engine::log("save store: %s is missing but saved records are there; keeping them", kFirstRunKey);
         firstRun = false;
     }

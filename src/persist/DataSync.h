@@ -17,7 +17,8 @@ public:
     explicit DataSync(const std::string& deviceIdentifier);
 
     // True once in the life of an installation: the first call clears the flag. A store that holds any
-    // of the player's records ("k1" to "k9") is never a first run, even when the flag itself was lost.
+    // of the player's records ("k1" to "k9") but no "fist_run" (lost to damage) is no first run; a
+    // stored "true" is one.
     bool isFirstRun();
 
     // Encrypts and stores `value` under `key` and flushes. A text over 255 bytes cannot be stored

@@ -435,6 +435,45 @@ TEST_F(SettingsOnDisk, DamagedFilesLogOneLineAndKeepTheRest) {
     }
 }
 
+// A batch's changes land as one journal record (all or nothing), however many flushes ask for them.
+TEST_F(SettingsOnDisk, ABatchIsOneRecordWrittenWhenTheOutermostBatchEnds) {
+    Settings settings;
+    ASSERT_TRUE(settings.open(folder.path()));
+    settings.setString("before", "1");
+    ASSERT_TRUE(settings.flush());
+    const size_t end = parseJournal(test_support::readWholeFile(journal())).validSize;
+
+    settings.beginBatch();
+    settings.setString("k1", "credits");
+    EXPECT_TRUE(settings.flush());
+    settings.beginBatch();
+    settings.setString("grants_booked", "7");
+    EXPECT_TRUE(settings.flush());
+    EXPECT_TRUE(settings.endBatch());
+    settings.setString("k2", "powerups");
+    EXPECT_TRUE(settings.flush());
+    // Nothing written yet: a crash here keeps neither change.
+    EXPECT_EQ(parseJournal(test_support::readWholeFile(journal())).validSize, end);
+    EXPECT_TRUE(settings.endBatch());
+
+    const std::string written = test_support::readWholeFile(journal());
+    const size_t record = engine::settings_format::encodedRecordSize(
+        {{"grants_booked", "7"}, {"k1", "credits"}, {"k2", "powerups"}});
+    EXPECT_EQ(parseJournal(written).validSize, end + record);
+    // An extra end is harmless and flushes as usual.
+    settings.setString("after", "2");
+    EXPECT_TRUE(settings.endBatch());
+    // A batch left open at close is flushed too.
+    settings.beginBatch();
+    settings.setString("open at close", "3");
+    settings.close();
+    Settings reopened;
+    ASSERT_TRUE(reopened.open(folder.path()));
+    for (const char* key : {"before", "k1", "grants_booked", "k2", "after", "open at close"}) {
+        EXPECT_TRUE(reopened.contains(key)) << key;
+    }
+}
+
 // Bit rot in the middle of a file costs the damaged record's keys only: reading goes on with the next
 // record that proves intact, wherever in the record the damage is (its length, checksum or payload).
 TEST_F(SettingsOnDisk, ADamagedRecordInTheMiddleCostsOnlyItsOwnKeys) {
