@@ -74,8 +74,8 @@ void bookPendingGrants(DataCenterEx& center, PendingGrants& pending, MPaymentObs
     const uint64_t mark = bookedMark(settings);
     const std::vector<PendingGrants::Grant> grants = pending.take(mark);
     if (grants.empty()) {
-        // Grants a previous run booked just before it ended may still be in the file.
-        pending.forget(mark);
+        // Grants a previous run booked just before it ended may still be in the file. They leave it with
+        // the next booking's durable flush: the mark read here may be one that is not durable yet.
         return;
     }
     const uint64_t newMark = std::max(mark, grants.back().sequence);
