@@ -221,7 +221,10 @@ bool PendingGrants::add(Kind kind, int32_t value) {
     entry.grant = Grant{++m_lastSequence, kind, value};
     m_entries.push_back(entry);
     if (!m_opened) {
-        engine::log("pending grants: no data folder yet; this grant is kept in memory until it is given");
+        if (!m_heldLogged) {
+            engine::log("pending grants: no data folder yet; grants are kept in memory until it is given");
+            m_heldLogged = true;
+        }
         return false;
     }
     if (m_fd >= 0 && writeRecordLocked(entry.grant)) {

@@ -68,6 +68,7 @@ private:
     bool m_opened = false;
     // The file was read (or found missing) at open: it may be written.
     bool m_usable = false;
+    bool m_heldLogged = false;
     uint64_t m_lastSequence = 0;
     std::vector<Entry> m_entries;
 };
