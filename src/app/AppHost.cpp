@@ -40,8 +40,9 @@ std::atomic<GameApplication*> g_application{nullptr};
 // that the host may ask from any thread (its UI thread decides when to finish the activity).
 std::atomic<bool> g_finished{false};
 
-// Set (under the paths' mutex) by the start, which takes the data folder: later folders are ignored.
-bool g_started = false;
+// Set (under the paths' mutex) by the first data folder: the pending grants and the save both live in
+// it, so a later one is ignored.
+bool g_dataFolderGiven = false;
 
 // Set once the background services have been stopped after the end (rendering thread only).
 bool g_servicesReleased = false;
@@ -105,7 +106,6 @@ bool startGame(int width, int height) {
             g_waitingSurface = std::make_pair(width, height);
             return false;
         }
-        g_started = true;
     }
     g_waitingSurface.reset();
     engine::TaskQueue::shared().bindGameThread();
@@ -131,10 +131,11 @@ void dispatchTouch(engine::TouchPhase phase, int id, float x, float y) {
 void AppHost::setDataFolder(const std::string& folder) {
     {
         std::lock_guard lock(hostPaths().mutex);
-        if (g_started) {
+        if (g_dataFolderGiven) {
             engine::log("start: the data folder is given once, before the start; this one is ignored");
             return;
         }
+        g_dataFolderGiven = true;
         hostPaths().dataFolder = folder;
     }
     // From now on a purchase the host reports is durable before its call returns.

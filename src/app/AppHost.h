@@ -17,7 +17,7 @@ public:
     // are, and the configuration server's host (e.g. "http://127.0.0.1:18080"). Any thread.
     // The data folder comes first of all: it opens the pending grants at once (so that a purchase
     // reported from then on is durable before its call returns), and the game starts only once it is
-    // known. It is taken once; a folder given after the start is ignored with a log line.
+    // known. It is taken once: a second folder is ignored with a log line.
     static void setDataFolder(const std::string& folder);
     static void setResourceFolder(const std::string& folder);
     static void setConfigServerHost(const std::string& host);
