@@ -1,5 +1,6 @@
 #include "engine/services/SettingsFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -194,6 +195,14 @@ ParsedFile parseFile(FileKind kind, std::string_view contents) {
         size_t next = at + 1;
         while (next < contents.size() && intactRecordSize(contents, next, budget) == 0) {
             ++next;
+            // A record's length is not zero, so no record starts where four zero bytes do: a run of zeros
+            // (the journal's free space) is crossed at once.
+            if (next < contents.size() && contents[next] == '\0') {
+                const size_t nonZero = contents.find_first_not_of('\0', next);
+                next = nonZero == std::string_view::npos
+                           ? contents.size()
+                           : std::max(next, nonZero - std::min<size_t>(nonZero, 3));
+            }
         }
         if (next >= contents.size()) {
             break;

@@ -21,10 +21,6 @@ struct SummaryAnswer {
     std::optional<std::string> text;
 };
 
-}  // namespace
-
-namespace {
-
 // A grant reported on the game thread is booked at once. Any other thread (or any thread before the
 // game has started and so has a game thread) makes it durable in the pending grants first and returns
 // only then; the next frame, or the next start, books it.
