@@ -8,6 +8,8 @@ set(BINGO_CROSS_TRIPLET arm-linux-gnueabihf)
 set(CMAKE_C_COMPILER ${BINGO_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${BINGO_CROSS_TRIPLET}-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE ${BINGO_CROSS_TRIPLET})
+# GCC notes every call whose argument passing changed in GCC 7.1; everything here is built by one GCC.
+set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
 
 # Only the target's libraries and packages, never the build machine's (x86_64) ones; programs still
 # come from the build machine.

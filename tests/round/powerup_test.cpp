@@ -249,7 +249,7 @@ TEST(InstantWin, BlackingOutTheLastCardEndsTheRoundOnce) {
 TEST(InstantWin, RoundEndedByItCountsTheXpOfTheDaubThatFiredIt) {
     int roundsWithXpOnTheFiringDaub = 0;
     for (long seed = 1; seed <= 12; ++seed) {
-        auto rig = std::make_unique<RoundRig>(RoundRig::Options{.seed = seed, .cards = 1}, &ownsNothing);
+        auto rig = std::make_unique<RoundRig>(RoundRig::Options{.seed = seed, .cards = 1}, ownsNothing);
         rig->setNumbers(0, orderedCard());
         rig->setBalls({5, 26});
         CardMetaEx& card = rig->referee->cardForSetup(0);
