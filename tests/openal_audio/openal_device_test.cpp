@@ -203,6 +203,32 @@ TEST_F(OpenAlDeviceTest, VolumesScaleWhatIsMixed) {
     }
 }
 
+// Effects already playing follow the effects volume, as the options' slider expects.
+TEST_F(OpenAlDeviceTest, AnEffectPlayingFollowsTheEffectsVolume) {
+    writeSound("music/hum.ogg", test_support::vorbisTone(0.2));
+    installDevice();
+    engine::AudioEngine& audio = engine::AudioEngine::shared();
+    const unsigned hum = audio.playEffect("music/hum.ogg", true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    audio.setEffectsVolume(0.5f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    audio.stopEffect(hum);
+    const test_support::WaveFile mix = closeAndReadMix();
+    const test_support::Stretch loud = soundingStretch(mix.samples, mix.channels);
+    constexpr size_t kWindow = 44100 / 10;
+    ASSERT_GT(loud.length(), 4 * kWindow);
+    const auto peakOf = [&](size_t from) {
+        int peak = 0;
+        for (size_t i = from * 2; i < (from + kWindow) * 2; ++i) {
+            peak = std::max(peak, std::abs(int{mix.samples[i]}));
+        }
+        return peak;
+    };
+    const int before = peakOf(loud.begin);
+    ASSERT_GT(before, 4000);
+    EXPECT_NEAR(static_cast<double>(peakOf(loud.end - kWindow)) / before, 0.5, 0.05);
+}
+
 TEST_F(OpenAlDeviceTest, EffectsPauseResumeStopByIdAndUnloadWhilePlaying) {
     writeSound("music/loop.ogg", test_support::vorbisTone(0.2));
     engine::OpenAlAudioDevice& device = installDevice();
