@@ -11,8 +11,9 @@ set(CMAKE_LIBRARY_ARCHITECTURE ${BINGO_CROSS_TRIPLET})
 # GCC notes every call whose argument passing changed in GCC 7.1; everything here is built by one GCC.
 set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
 
-# Only the target's libraries and packages, never the build machine's (x86_64) ones; programs still
-# come from the build machine.
+# Libraries and packages are looked for in the armhf multiarch folders (CMAKE_LIBRARY_ARCHITECTURE)
+# and the cross sysroot, where the build machine's x86_64 ones are not; programs come from the build
+# machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${BINGO_CROSS_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
