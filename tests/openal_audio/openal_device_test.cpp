@@ -326,6 +326,27 @@ TEST_F(OpenAlDeviceTest, MusicThatDoesNotLoopEndsOnItsOwn) {
                 0.01 * 44100);
 }
 
+// Installing a new device lets the old one go only after the new one exists: the old one's clean-up
+// must not touch the new one's sounds, and the new one's music keeps streaming.
+TEST_F(OpenAlDeviceTest, ANewDeviceKeepsPlayingWhenTheOneItReplacesIsCleanedUp) {
+    writeSound("music/loop.ogg", test_support::vorbisTone(0.2));
+    writeSound("music/bg.ogg", test_support::vorbisTone(0.2, 22050, 2));
+    engine::AudioEngine& audio = engine::AudioEngine::shared();
+    engine::OpenAlAudioDevice& first = installDevice();
+    audio.playEffect("music/loop.ogg", true);
+    audio.playBackgroundMusic("music/bg.ogg", true);
+    ASSERT_EQ(first.musicState(), State::Playing);
+
+    engine::OpenAlAudioDevice& second = installDevice();  // the first is destroyed in here
+    ASSERT_TRUE(second.ok());
+    const unsigned effect = audio.playEffect("music/loop.ogg", true);
+    audio.playBackgroundMusic("music/bg.ogg", true);
+    EXPECT_TRUE(second.isEffectPlaying(effect));
+    ASSERT_TRUE(waitFor([&] { return second.musicFramesPlayed() > 3 * 4410; }));
+    EXPECT_EQ(second.musicState(), State::Playing);
+    EXPECT_TRUE(second.isEffectPlaying(effect));
+}
+
 TEST_F(OpenAlDeviceTest, WithoutAnOutputEveryCallIsHarmless) {
     writeSound("music/tap.ogg", test_support::vorbisTone(0.1));
     engine::OpenAlAudioDevice device("no such output");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/backend/openal/ThreadContext.h"
+
 namespace engine {
 namespace {
 
@@ -16,7 +18,7 @@ ALenum formatFor(int channels) {
 
 }  // namespace
 
-MusicStream::MusicStream() {
+MusicStream::MusicStream(ALCcontext* context) : m_context(context) {
     alGetError();
     alGenSources(1, &m_source);
     if (alGetError() != AL_NO_ERROR) {
@@ -192,6 +194,7 @@ bool MusicStream::refillLocked() {
 }
 
 void MusicStream::feed() {
+    setThreadContext(m_context);
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
         if (!m_stream || m_paused) {
@@ -212,6 +215,8 @@ void MusicStream::feed() {
         }
         m_wake.wait_for(lock, kFeedInterval);
     }
+    lock.unlock();
+    setThreadContext(nullptr);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include <array>
 #include <condition_variable>
@@ -16,12 +17,13 @@ namespace engine {
 // The background music: one OpenAL source fed from a decoding Ogg stream through a few queued
 // buffers, so a track is never decoded whole on the game thread. A feeder thread refills the buffers
 // the mixer has played, rewinds a looping track at its end and restarts the source after an underrun
-// (a busy phone). Needs the device's context current; all calls are serialised by one mutex.
+// (a busy phone). Made with the device's context current; the feeder keeps to that context. All calls
+// are serialised by one mutex.
 class MusicStream {
 public:
     enum class State { Stopped, Playing, Paused };
 
-    MusicStream();
+    explicit MusicStream(ALCcontext* context);
     ~MusicStream();
     MusicStream(const MusicStream&) = delete;
     MusicStream& operator=(const MusicStream&) = delete;
@@ -48,6 +50,7 @@ private:
     bool fillLocked(ALuint buffer);
     void stopLocked();
 
+    ALCcontext* m_context;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_quit = false;

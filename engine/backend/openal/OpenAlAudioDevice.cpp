@@ -1,6 +1,7 @@
 #include "engine/backend/openal/OpenAlAudioDevice.h"
 
 #include "engine/backend/openal/OggDecoder.h"
+#include "engine/backend/openal/ThreadContext.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/Log.h"
 
@@ -36,7 +37,7 @@ OpenAlAudioDevice::OpenAlAudioDevice(const char* deviceName) {
     }
     const ALCchar* name = alcGetString(m_device, ALC_DEVICE_SPECIFIER);
     m_deviceName = name != nullptr ? name : "";
-    m_music = std::make_unique<MusicStream>();
+    m_music = std::make_unique<MusicStream>(m_context);
     if (!m_music->ok()) {
         log("audio: no OpenAL source for the music");
     }
@@ -47,6 +48,8 @@ OpenAlAudioDevice::~OpenAlAudioDevice() {
     if (m_context == nullptr) {
         return;
     }
+    // Another device made since may be the current one: clean up in this device's own context.
+    const bool ownThreadContext = setThreadContext(m_context);
     m_music.reset();
     for (auto& [id, voice] : m_voices) {
         alSourceStop(voice.source);
@@ -59,6 +62,9 @@ OpenAlAudioDevice::~OpenAlAudioDevice() {
         if (buffer != 0) {
             alDeleteBuffers(1, &buffer);
         }
+    }
+    if (ownThreadContext) {
+        setThreadContext(nullptr);
     }
     if (alcGetCurrentContext() == m_context) {
         alcMakeContextCurrent(nullptr);

@@ -19,7 +19,8 @@ namespace engine {
 // remembered by effect id; the background music streams (MusicStream). Paths are resource names read
 // through FileUtils. A missing or broken sound logs one line per path and plays nothing; without an
 // output device every call does nothing, so the game runs the same, silently.
-// It makes its context current for the whole process: one such device at a time. Game thread only.
+// It makes its context current for the whole process, so the device made last is the one that plays
+// (its clean-up and its music keep to their own context). Game thread only.
 class OpenAlAudioDevice final : public AudioDevice {
 public:
     // `deviceName` nullptr: the system's default output.
