@@ -376,6 +376,10 @@ int Session::runTour() {
             case TourStop::Action::Back:
                 director->handleBackKey();
                 break;
+            case TourStop::Action::Run:
+                if (const TourStep* step = tourStepOf(stop))
+                    (*step)(settle);
+                break;
         }
         if (!waitForTourState(stop.waitFor)) {
             std::printf("tour: %s: the screen never came; skipped\n", stop.name.c_str());

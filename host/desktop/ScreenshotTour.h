@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ class Node;
 // there, what to wait for, how long to let it settle, and the name of the picture. Stops whose screen
 // does not exist (nothing changed on screen, or the awaited state never came) are skipped.
 struct TourStop {
-    enum class Action { None, Tap, Back };
+    // Run: the stop's own step (given a way to let virtual time pass).
+    enum class Action { None, Tap, Back, Run };
     enum class WaitFor { Nothing, SceneChange, ConnectionError };
     // The tour starts with the server's replies held and failing, so that the check scene and its
     // connection-error dialog are pictured before the configuration can move the game on.
@@ -31,6 +33,10 @@ struct TourStop {
 // The route through the game's screens, in playing order: start-up check and its connection-error
 // dialog, lobby with its tips and dialogs, store, card count selection, a round with its overlays.
 const std::vector<TourStop>& screenshotTourRoute();
+
+// The own step of a Run stop (given a way to let virtual time pass), or nullptr.
+using TourStep = std::function<void(const std::function<void(double)>& advance)>;
+const TourStep* tourStepOf(const TourStop& stop);
 
 // Real seconds the tour waits for a state (a reply, a scene change) before giving the stop up.
 constexpr double kTourWaitSeconds = 60.0;
