@@ -75,8 +75,10 @@ TEST_F(RoundPlayTest, TheCountdownStartsTheRoundAndTheFirstBallIsCalledOut) {
     tapNextBall();
     m_harness.runSeconds(3.05);
     EXPECT_EQ(effectsPlayed("music/321go"), 1);
-    EXPECT_NE(std::find(m_harness.drawnTexts().begin(), m_harness.drawnTexts().end(), "3"),
-              m_harness.drawnTexts().end());
+    bool three = false;
+    for (engine::LabelBMFont* label : m_harness.findAll<engine::LabelBMFont>(countdown))
+        three = three || label->string() == "3";
+    EXPECT_TRUE(three);
     EXPECT_EQ(m_harness.notificationCount("GAME_START"), 0u);
     m_harness.runSeconds(4.2);
     EXPECT_EQ(m_harness.notificationCount("GAME_START"), 0u);
