@@ -14,6 +14,7 @@
 #include "round_ui/CardCellSprite.h"
 #include "round_ui/CardCellStates.h"
 #include "round_ui/CardsControlLayer.h"
+#include "round_ui/TableLayer.h"
 #include "widgets/ScrollLayer.h"
 
 namespace {
@@ -193,6 +194,96 @@ TEST(CardsControlLayerTest, ALockedSliderKeepsItsThumb) {
     EXPECT_FLOAT_EQ(switcher->slider()->value(), 4.0f);
     EXPECT_EQ(delegate.cards.back(), 2);
     EXPECT_EQ(switcher->currentCard(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingTableDelegate : public TableLayerDelegate {
+public:
+    void onTapBingoBtn(int card, CardTableView*) override { bingos.push_back(card); }
+    void onTapCell(int card, int cell, CardTableView*) override { cells.push_back(card * 100 + cell); }
+    std::vector<int> bingos;
+    std::vector<int> cells;
+};
+
+CardMetaEx dealtCard(int index) {
+    CardMetaEx card;
+    card.m_index = index;
+    for (int i = 0; i < 25; ++i) {
+        CellMetaEx cell;
+        cell.m_number = (i / 5) * 15 + 1 + i % 5;
+        cell.m_card_index = index;
+        cell.m_cell_index = i;
+        card.m_cells.push_back(cell);
+    }
+    return card;
+}
+
+TEST(TableLayerTest, TheCentreIsDaubedAtOnceAndAHiddenItemShowsLargeThenFaintly) {
+    engine::HeadlessHarness harness;
+    engine::AudioEngine::shared().setDevice(nullptr);
+    RecordingTableDelegate delegate;
+    CardMetaEx card = dealtCard(2);
+    CollectionItemEx item;
+    item.m_stage_id = 3;
+    item.m_item_id = 7;
+    card.m_card_items.push_back(item);
+    card.m_cells[4].m_cell_powerups.push_back(PowerupEx(POWERUP_COIN, 4));
+    auto table = TableLayer::create(&delegate, 2);
+    table->addCard0(card);
+    EXPECT_EQ(delegate.cells, (std::vector<int>{212}));
+    EXPECT_EQ(table->cellAt(12)->GetFSM()->CurrentState(), CardCellStatusBingo::instance());
+    EXPECT_NE(table->cellAt(4)->getPowrupImage(), nullptr);
+    EXPECT_EQ(table->numberBatch()->zOrder(), TableLayer::kNumberBatchZ);
+    for (int i = 0; i < 25; ++i) {
+        const engine::Vec2 at = TableLayer::cellPosition(i);
+        EXPECT_FLOAT_EQ(table->cellAt(i)->position().x, 337.0f + 67.0f * static_cast<float>(i / 5));
+        EXPECT_FLOAT_EQ(table->cellAt(i)->position().y, 405.5f - 64.0f * static_cast<float>(i % 5));
+        EXPECT_EQ(table->getCellPos(2, i), at);
+    }
+    // Another card's cells are not this table's.
+    EXPECT_EQ(table->getCellPos(1, 3), engine::Vec2{});
+
+    auto scene = engine::Scene::create();
+    scene->addChild(table.get());
+    harness.director().runWithScene(scene.get());
+    auto items = [&] {
+        std::vector<engine::Sprite*> found;
+        for (const auto& child : table->children())
+            if (child->zOrder() == 1)
+                found.push_back(static_cast<engine::Sprite*>(child.get()));
+        return found;
+    };
+    ASSERT_EQ(items().size(), 1u);
+    EXPECT_FLOAT_EQ(items()[0]->scale(), 3.0f);
+    harness.runSeconds(1.0);
+    EXPECT_FLOAT_EQ(items()[0]->scale(), 1.0f);
+    harness.runSeconds(0.3);
+    ASSERT_EQ(items().size(), 2u);  // the big one fading, the faint one coming
+    harness.runSeconds(0.6);
+    ASSERT_EQ(items().size(), 1u);
+    EXPECT_EQ(items()[0]->opacity(), 63);
+    harness.runSeconds(10.0);
+    EXPECT_EQ(items().size(), 1u);
+
+    // A blackout: its own sound, and the button and table change pictures at their old sizes.
+    const engine::Size button = table->bingoButton()->boundingBox().size;
+    table->onBingo(2, {}, 4);
+    const auto played = harness.playedEffects();
+    EXPECT_EQ(std::count(played.begin(), played.end(), "music/blackoutbingo.ogg"), 1);
+    EXPECT_FLOAT_EQ(table->bingoButton()->boundingBox().size.width, button.width);
+    EXPECT_FLOAT_EQ(table->bingoButton()->boundingBox().size.height, button.height);
+    // A false call stops the last bad-bingo sound before it plays again, and posts "ERROR_BINGO".
+    table->onBingError(2);
+    table->onBingError(2);
+    EXPECT_EQ(harness.notificationCount("ERROR_BINGO"), 2u);
+    const auto log = harness.soundLog();
+    int stops = 0;
+    for (const auto& event : log)
+        stops += event.kind == engine::RecordingAudioDevice::Kind::StopEffect ? 1 : 0;
+    EXPECT_GE(stops, 1);
 }
 
 }  // namespace
