@@ -1,17 +1,39 @@
 #include "ScreenshotTour.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
 
 #include "RoundTourSteps.h"
 #include "app/ConnectErrorDlgLayer.h"
+#include "data/DataCenterEx.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
-#include "engine/input/TouchDispatcher.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Sprite.h"
+#include "results/GameResultScene.h"
 
 namespace {
+
+// A good round's result for the player the tour has made: it reaches level 4, which unlocks stage 2,
+// opens three chests and finds an item.
+engine::RefPtr<engine::Scene> tourResultScene() {
+    DataCenterEx& center = *DataCenterEx::sharedCenter();
+    if (center.m_current_stage < 1)
+        center.m_current_stage = 1;
+    ResultMetaEx result;
+    result.m_credits = 70;
+    result.m_coins = 300;
+    result.m_xp = std::max<int64_t>(1, 399 - center.getXpCount());
+    result.m_bingo_count = 3;
+    CollectionItemEx item;
+    item.m_stage_id = 1;
+    item.m_item_id = 3;
+    result.m_collection_items = {item};
+    result.m_chest_rewards = {"COINS_40", "CREDIT_2", "POWERUP_2"};
+    return GameResultScene::scene0(result);
+}
 
 std::map<std::string, TourStep>& tourSteps() {
     static std::map<std::string, TourStep> steps;
@@ -59,6 +81,14 @@ const std::vector<TourStop>& screenshotTourRoute() {
         {"15-round-daub", S::Keep, A::Tap, {337.f, 405.5f}, W::Nothing, 1.0, true},
         {"16-round-false-bingo", S::Keep, A::Tap, {473.f, 59.f}, W::Nothing, 1.0, true},
         {"17-stage-selection-from-round", S::Keep, A::Tap, {44.f, 576.f}, W::Nothing, 2.5, true},
+        // The result scene, shown directly; its times run from the scene's start: credits count up
+        // from 3 s, the level-up panel is in at 8.6 s, the unlocked stage at 13.6 s, the chests open
+        // every 3 s from 15.6 s and the item is found at 24.6 s.
+        {"18-result-count-up", S::Keep, A::ShowScene, {}, W::Nothing, 3.6, true},
+        {"19-result-level-up", S::Keep, A::None, {}, W::Nothing, 6.0, true},
+        {"20-result-stage-unlock", S::Keep, A::None, {}, W::Nothing, 4.4, true},
+        {"21-result-chest-opening", S::Keep, A::None, {}, W::Nothing, 3.3, true},
+        {"22-result-collection-item", S::Keep, A::None, {}, W::Nothing, 7.9, true},
     };
     static const std::vector<TourStop> withRounds = [] {
         using round_tour::Advance;
@@ -73,37 +103,37 @@ const std::vector<TourStop>& screenshotTourRoute() {
         };
         // Until the lobby leads into rounds, the round stops start theirs directly.
         stops.push_back(
-            run("18-round-tip-bingo", 1.0, [](const Advance&) { round_tour::startRound(4, 1, true); }));
-        stops.push_back(tap("19-round-tip-paytable", {544.5f, 137.f}, 0.5));
-        stops.push_back(tap("20-round-tip-next-ball", {544.5f, 137.f}, 0.5));
-        stops.push_back(tap("21-round-tip-charging", {544.5f, 147.f}, 0.5));
-        stops.push_back(tap("22-round-countdown", {544.5f, 147.f}, 4.3));
-        stops.push_back(run("23-round-one-card-daubs", 1.2, [](const Advance& advance) {
+            run("23-round-tip-bingo", 1.0, [](const Advance&) { round_tour::startRound(4, 1, true); }));
+        stops.push_back(tap("24-round-tip-paytable", {544.5f, 137.f}, 0.5));
+        stops.push_back(tap("25-round-tip-next-ball", {544.5f, 137.f}, 0.5));
+        stops.push_back(tap("26-round-tip-charging", {544.5f, 147.f}, 0.5));
+        stops.push_back(tap("27-round-countdown", {544.5f, 147.f}, 4.3));
+        stops.push_back(run("28-round-one-card-daubs", 1.2, [](const Advance& advance) {
             advance(3.5);
             round_tour::playBalls(14, advance);
         }));
         stops.push_back(
-            run("24-round-bingo-stars", 0.45, [](const Advance&) { round_tour::bingoOnShownCard(0); }));
-        stops.push_back(run("25-round-false-bingo", 0.5, [](const Advance& advance) {
+            run("29-round-bingo-stars", 0.45, [](const Advance&) { round_tour::bingoOnShownCard(0); }));
+        stops.push_back(run("30-round-false-bingo", 0.5, [](const Advance& advance) {
             advance(2.0);
             round_tour::falseBingo();
         }));
-        stops.push_back(run("26-round-buy-time-offer", 0.2, [](const Advance& advance) {
+        stops.push_back(run("31-round-buy-time-offer", 0.2, [](const Advance& advance) {
             advance(1.0);
             round_tour::runOutOfTime(advance);
         }));
-        stops.push_back(tap("27-round-buy-time-ready-go", {408.5f, 168.5f}, 2.2));
-        stops.push_back(run("28-round-six-cards", 1.2, [](const Advance& advance) {
+        stops.push_back(tap("32-round-buy-time-ready-go", {408.5f, 168.5f}, 2.2));
+        stops.push_back(run("33-round-six-cards", 1.2, [](const Advance& advance) {
             round_tour::startRound(9, 6, false);
             advance(8.5);
             round_tour::playBalls(16, advance);
         }));
-        stops.push_back(run("29-round-six-cards-card-3", 1.2, [](const Advance& advance) {
+        stops.push_back(run("34-round-six-cards-card-3", 1.2, [](const Advance& advance) {
             round_tour::switchToCard(2);
             round_tour::playBalls(3, advance);
         }));
         stops.push_back(
-            run("30-round-blackout", 0.6, [](const Advance&) { round_tour::blackoutShownCard(); }));
+            run("35-round-blackout", 0.6, [](const Advance&) { round_tour::blackoutShownCard(); }));
         stops.push_back(run(
             "round-declined-offer", 1.5,
             [](const Advance& advance) {
@@ -111,7 +141,7 @@ const std::vector<TourStop>& screenshotTourRoute() {
                 round_tour::answerOffer(false);
             },
             false));
-        stops.push_back(run("31-round-over-banner", 0.35, [](const Advance& advance) {
+        stops.push_back(run("36-round-over-banner", 0.35, [](const Advance& advance) {
             // A round whose bought time runs out too: it ends with the banner.
             round_tour::startRound(12, 2, false);
             advance(8.5);
@@ -124,7 +154,12 @@ const std::vector<TourStop>& screenshotTourRoute() {
         return stops;
     }();
     return withRounds;
-    return route;
+}
+
+engine::RefPtr<engine::Scene> tourSceneFor(const std::string& stopName) {
+    if (stopName == "18-result-count-up")
+        return tourResultScene();
+    return nullptr;
 }
 
 double frameDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {

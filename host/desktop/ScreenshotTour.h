@@ -6,17 +6,20 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Node;
-}
+class Scene;
+}  // namespace engine
 
 // One stop of the screenshot tour: what the embedded configuration server does, what to do to get
 // there, what to wait for, how long to let it settle, and the name of the picture. Stops whose screen
 // does not exist (nothing changed on screen, or the awaited state never came) are skipped.
 struct TourStop {
-    // Run: the stop's own step (given a way to let virtual time pass).
-    enum class Action { None, Tap, Back, Run };
+    // ShowScene: replace the running scene with tourSceneFor(name) (a screen the route cannot reach yet).
+    // Run: the stop's own step, tourStepOf(stop) (given a way to let virtual time pass).
+    enum class Action { None, Tap, Back, ShowScene, Run };
     enum class WaitFor { Nothing, SceneChange, ConnectionError };
     // The tour starts with the server's replies held and failing, so that the check scene and its
     // connection-error dialog are pictured before the configuration can move the game on.
@@ -30,13 +33,16 @@ struct TourStop {
     bool capture = true;  // false: a step on the way (closing a dialog)
 };
 
-// The route through the game's screens, in playing order: start-up check and its connection-error
-// dialog, lobby with its tips and dialogs, store, card count selection, a round with its overlays.
-const std::vector<TourStop>& screenshotTourRoute();
+// The scene a ShowScene stop shows, by the stop's name (nullptr for none).
+engine::RefPtr<engine::Scene> tourSceneFor(const std::string& stopName);
 
 // The own step of a Run stop (given a way to let virtual time pass), or nullptr.
 using TourStep = std::function<void(const std::function<void(double)>& advance)>;
 const TourStep* tourStepOf(const TourStop& stop);
+
+// The route through the game's screens, in playing order: start-up check and its connection-error
+// dialog, lobby with its tips and dialogs, store, card count selection, a round with its overlays.
+const std::vector<TourStop>& screenshotTourRoute();
 
 // Real seconds the tour waits for a state (a reply, a scene change) before giving the stop up.
 constexpr double kTourWaitSeconds = 60.0;
