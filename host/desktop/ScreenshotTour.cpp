@@ -151,6 +151,9 @@ const std::vector<TourStop>& screenshotTourRoute() {
             advance(4.5);
             round_tour::runOutOfTime(advance);
         }));
+        // The round-over overlay moves on to the result scene with the round's own result.
+        stops.push_back(
+            TourStop{"37-round-result-from-round", S::Keep, A::None, {}, W::SceneChange, 5.0, true});
         return stops;
     }();
     return withRounds;
