@@ -213,7 +213,53 @@ TEST_F(RoundPlayTest, ARoundPlayedByTouchesEndsWithTheResultTheControllerAloneCo
     EXPECT_EQ(shown.m_collection_items, alone.m_collection_items);
     EXPECT_EQ(over->result().m_xp, shown.m_xp);
     EXPECT_GT(shown.m_xp, 0);
-    (void)bingoCalls;
+    // Every claimed bingo came from a call on the card's button.
+    EXPECT_EQ(shown.m_bingo_count, m_layer->cards()[0].m_bingos);
+    EXPECT_LE(m_layer->cards()[0].m_bingos, bingoCalls);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoundPlayTest, SixCardsPlayedByTouchesThenTheOfferDeclinedEndAsTheControllerAloneEnds) {
+    constexpr long kSeed = 77;
+    startRound(8, 6, kSeed);
+    passCountdown();
+    const int balls = playUntilTimeUp();
+    EXPECT_GT(balls, 20);
+    // Cells were daubed on every card, bingos were called and powerups placed, all by touches.
+    for (int card = 0; card < 6; ++card)
+        EXPECT_GT(std::count_if(m_calls.begin(), m_calls.end(),
+                                [card](const std::string& line) {
+                                    return line.rfind("cell " + std::to_string(card) + " ", 0) == 0;
+                                }),
+                  1)
+            << card;
+    EXPECT_GT(std::count_if(m_calls.begin(), m_calls.end(),
+                            [](const std::string& line) { return line.rfind("bingo ", 0) == 0; }),
+              0);
+    EXPECT_GT(std::count(m_calls.begin(), m_calls.end(), "powerup"), 0);
+    int bingos = 0;
+    for (const CardMetaEx& card : m_layer->cards())
+        bingos += card.m_bingos;
+    EXPECT_GT(bingos, 0);
+
+    if (!m_layer->isOver()) {
+        ASSERT_TRUE(m_layer->timeOffered());
+        m_harness.runSeconds(2.4);
+        m_harness.tap(588.5f, 168.5f);  // no
+        m_harness.runFrame();
+    }
+    ASSERT_TRUE(m_layer->isScored());
+    const ResultMetaEx alone = replayOnController(8, 6, kSeed, m_calls);
+    EXPECT_EQ(m_layer->result().m_xp, alone.m_xp);
+    EXPECT_EQ(m_layer->result().m_coins, alone.m_coins);
+    EXPECT_EQ(m_layer->result().m_credits, alone.m_credits);
+    EXPECT_EQ(m_layer->result().m_bingo_count, alone.m_bingo_count);
+    EXPECT_EQ(m_layer->result().m_chest_rewards, alone.m_chest_rewards);
+    EXPECT_EQ(m_layer->result().m_collection_items, alone.m_collection_items);
+    EXPECT_EQ(m_layer->result().m_bingo_count, bingos);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "support/RoundScreenFixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "app/PlatformAPI.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/services/AudioEngine.h"
+#include "engine/services/FileUtils.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/MenuItem.h"
 #include "round/HeadlessRoundScreens.h"
@@ -110,6 +112,13 @@ void LoggingScreens::showRoundOver(engine::Layer& layer, const ResultMetaEx& res
 
 void RoundScreenFixture::SetUp() {
     TempSaveStore::SetUp();
+    // The generated pack when the build has one: real sizes, sheets and particle files, so the star
+    // bursts really emit (and must not draw from the round's generator). Without it pictures are
+    // placeholders and the bursts stay empty.
+    const std::filesystem::path pack = std::filesystem::path(BINGO_BINARY_DIR) / "assets";
+    std::error_code error;
+    engine::FileUtils::shared().setResourceRoot(
+        std::filesystem::exists(pack / "manifest", error) ? pack.string() : std::string());
     PlatformAPI::setHost(&m_platform);
     engine::AudioEngine::shared().setDevice(nullptr);
     m_sync = std::make_unique<DataSync>(kIdentifier);
