@@ -48,7 +48,6 @@ void BM_BusiestRoundFrame(benchmark::State& state) {
             harness.director().runWithScene(busy.buildScene().get());
             harness.runFrame();
             busy.makeBusy(harness);
-            // The sound log would grow with every call-out replay; the bench plays none meanwhile.
             const uint64_t allocationsBefore = bench::allocationCount();
             double seconds = 0;
             for (auto _ : state) {
@@ -57,11 +56,12 @@ void BM_BusiestRoundFrame(benchmark::State& state) {
                 seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 busy.keepClockAlive();
             }
+            // Read before the counters below, whose own entries allocate.
+            const uint64_t allocations = bench::allocationCount() - allocationsBefore;
             const double frames = double(std::max<int64_t>(state.iterations(), 1));
             state.counters["us_per_frame"] = seconds / frames * 1e6;
             state.counters["frame_budget_share"] = seconds / frames / kFrameBudgetSeconds;
-            state.counters["allocations_per_frame"] =
-                double(bench::allocationCount() - allocationsBefore) / frames;
+            state.counters["allocations_per_frame"] = double(allocations) / frames;
             state.counters["quads"] = double(harness.director().lastDrawList().size());
         }
     }
