@@ -12,7 +12,7 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
 #include "round_ui/CountdownLabel.h"
-#include "widgets/GameButton.h"
+#include "store/StoreLayer.h"
 #include "widgets/LayerDialog.h"
 
 namespace {
@@ -113,31 +113,13 @@ void BuyTimeDialogLayer::onTapNo() {
 }
 
 void BuyTimeDialogLayer::openCoinsStore() {
-    if (m_store)
-        return;
-    // A stand-in for the coins page of the store: a box that says what is missing and closes.
-    auto store = LayerDialog::create();
-    auto shade = engine::LayerColor::create({0, 0, 0, 150});
-    store->addChild(shade.get());
-    auto panel = engine::Sprite::create("UI/store_bg.png");
-    panel->setPosition(480, 320);
-    panel->setScale(0.7f);
-    store->addChild(panel.get());
-    auto title = engine::Label::create("Coins store", "Arial", 36);
-    title->setPosition(480, 420);
-    store->addChild(title.get(), 1);
-    auto message = engine::Label::create("Not enough coins for 5 more seconds", "Arial", 24);
-    message->setPosition(480, 340);
-    store->addChild(message.get(), 1);
-    LayerDialog* storeBox = store.get();
-    auto close = GameButton::create("UI/btn_close.png", [this, storeBox](engine::MenuItem*) {
-        storeBox->dismiss();
-        m_store = nullptr;
-    });
-    close->setPosition(790, 520);
-    store->addMenuItem(close.get());
-    addChild(store.get(), 2);
-    m_store = store.get();
+    // The store opens over the offer, on its coins page; the offer stays for when it closes.
+    if (!m_store) {
+        auto store = StoreLayer::create();
+        addChild(store.get(), 2);
+        m_store = store.get();
+    }
+    m_store->open(StoreLayer::kTabCoins);
 }
 
 void BuyTimeDialogLayer::dismiss() {

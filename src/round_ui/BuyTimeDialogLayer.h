@@ -6,6 +6,7 @@
 
 class DataCenterEx;
 class LayerDialog;
+class StoreLayer;
 namespace engine {
 class Label;
 class LayerColor;
@@ -37,8 +38,8 @@ public:
     engine::MenuItemSprite* yesButton() const { return m_yes; }
     engine::MenuItemSprite* noButton() const { return m_no; }
     engine::Label* coinsLabel() const { return m_coins; }
-    // The coins store opened for a player who could not pay (placeholder panel until the store exists).
-    LayerDialog* storePanel() const { return m_store; }
+    // The store opened on its coins page for a player who could not pay (nullptr until then).
+    StoreLayer* storePanel() const { return m_store; }
 
 private:
     void _show();
@@ -48,7 +49,7 @@ private:
     BuyTimeDialogLayerDelegate* m_delegate = nullptr;
     LayerDialog* m_blocker = nullptr;
     LayerDialog* m_box = nullptr;
-    LayerDialog* m_store = nullptr;
+    StoreLayer* m_store = nullptr;
     engine::LayerColor* m_shade = nullptr;
     engine::Label* m_coins = nullptr;
     engine::MenuItemSprite* m_yes = nullptr;

@@ -22,6 +22,7 @@
 #include "round_ui/GameTipsLayer.h"
 #include "round_ui/ReadyGoLayer.h"
 #include "round_ui/TableLayer.h"
+#include "store/StoreLayer.h"
 #include "support/RoundScreenFixture.h"
 #include "widgets/LayerDialog.h"
 
@@ -220,11 +221,18 @@ TEST_F(RoundEdgesTest, WithTooFewCoinsYesOpensTheCoinsStoreAndTheOfferStays) {
     EXPECT_EQ(effectsPlayed("music/no-money-voice"), 1);
     EXPECT_EQ(m_center->getCoinsCount(), 99);
     ASSERT_NE(offer->storePanel(), nullptr);
+    EXPECT_TRUE(offer->storePanel()->isOpen());
+    EXPECT_TRUE(offer->storePanel()->coinItems()[0]->isVisible());
     EXPECT_EQ(overlay<BuyTimeDialogLayer>(), offer);
     EXPECT_EQ(std::count(m_calls.begin(), m_calls.end(), "buy-yes"), 0);
+    // While the store is open the offer's buttons are under it.
+    m_harness.tap(588.5f, 168.5f);
+    EXPECT_EQ(std::count(m_calls.begin(), m_calls.end(), "buy-no"), 0);
     // The store's own close, then no: the round ends.
-    m_harness.tap(790, 520);
-    EXPECT_EQ(offer->storePanel(), nullptr);
+    const engine::Vec2 close = offer->storePanel()->closeItem()->position();
+    m_harness.tap(close.x, close.y);
+    EXPECT_FALSE(offer->storePanel()->isOpen());
+    m_harness.runSeconds(0.3);
     m_harness.tap(588.5f, 168.5f);
     EXPECT_EQ(m_calls.back(), "buy-no");
 }
