@@ -19,7 +19,6 @@
 #include "engine/render/DrawList.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
-#include "engine/services/Log.h"
 #include "round/BusyRound.h"
 
 namespace {
@@ -33,7 +32,6 @@ std::string assetDir() {
 }
 
 void BM_BusiestRoundFrame(benchmark::State& state) {
-    engine::setLogSink([](const std::string&) {});
     engine::HeadlessHarness harness;
     DesktopPlatformHost platform;
     PlatformAPI::setHost(&platform);
@@ -67,7 +65,6 @@ void BM_BusiestRoundFrame(benchmark::State& state) {
     }
     engine::Director::getInstance()->reset();
     PlatformAPI::setHost(nullptr);
-    engine::setLogSink(nullptr);
 }
 BENCHMARK(BM_BusiestRoundFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

@@ -15,6 +15,7 @@
 #include "round_ui/RoundScreenSet.h"
 #include "round_ui/TableLayer.h"
 #include "support/BenchFolder.h"
+#include "support/QuietLog.h"
 
 namespace bench {
 namespace {
@@ -26,6 +27,8 @@ constexpr long kSeed = 424242;
 }  // namespace
 
 struct BusyRound::Parts {
+    // The round's log lines would be timed too.
+    QuietLog quiet;
     BenchFolder folder{"round_screen", "busy_round"};
     std::unique_ptr<DataSync> sync;
     std::unique_ptr<DataCenterEx> center;
