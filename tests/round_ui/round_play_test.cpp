@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/core/Director.h"
 #include "engine/core/Transition.h"
@@ -244,6 +245,19 @@ TEST_F(RoundPlayTest, SixCardsPlayedByTouchesThenTheOfferDeclinedEndAsTheControl
     for (const CardMetaEx& card : m_layer->cards())
         bingos += card.m_bingos;
     EXPECT_GT(bingos, 0);
+    // Each ball is called out by its column and number; each after the first rolls in with "next".
+    int callOuts = 0;
+    for (const std::string& effect : effects())
+        callOuts += effect.size() > 7 && effect.rfind("music/", 0) == 0 &&
+                            std::string("BINGO").find(effect[6]) != std::string::npos &&
+                            std::isdigit(static_cast<unsigned char>(effect[7]))
+                        ? 1
+                        : 0;
+    EXPECT_GE(callOuts, balls);
+    EXPECT_GE(effectsPlayed("music/next"), balls - 1);
+    // Asked for by the button, or drawn when the last cell of a ball is daubed.
+    EXPECT_GE(effectsPlayed("music/next_ball"),
+              static_cast<int>(std::count(m_calls.begin(), m_calls.end(), "next")));
 
     if (!m_layer->isOver()) {
         ASSERT_TRUE(m_layer->timeOffered());
