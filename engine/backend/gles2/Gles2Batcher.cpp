@@ -145,7 +145,7 @@ void Gles2Batcher::add(const DrawQuad& quad, const GpuPicture* picture, GLuint w
     for (size_t i = m_used; i-- > stop;) {
         Gles2Batch& batch = m_batches[i];
         const bool sameTexture = solid ? batch.atlas : batch.texture == texture;
-        if (sameTexture && batch.blend == blend && batch.quads() < kMaxQuadsPerBatch) {
+        if (sameTexture && batch.blend.sameFactors(blend) && batch.quads() < kMaxQuadsPerBatch) {
             target = &batch;
             break;
         }

@@ -35,6 +35,10 @@ struct Gles2BlendState {
     GLenum destination = GL_ONE_MINUS_SRC_ALPHA;
     bool covers = true;
     bool operator==(const Gles2BlendState&) const = default;
+    // What a draw call sets: the factors (coverage travels in the vertices).
+    bool sameFactors(const Gles2BlendState& o) const {
+        return source == o.source && destination == o.destination;
+    }
 };
 Gles2BlendState gles2BlendStateFor(BlendFunc blend);
 

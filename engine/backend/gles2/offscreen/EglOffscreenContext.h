@@ -19,6 +19,8 @@ public:
     EglOffscreenContext& operator=(const EglOffscreenContext&) = delete;
 
     bool makeCurrent();
+    // Leaves the calling thread with no current context.
+    static void releaseCurrent();
     int width() const { return m_width; }
     int height() const { return m_height; }
 
