@@ -98,6 +98,10 @@ bool EglOffscreenContext::makeCurrent() {
     return eglMakeCurrent(m_display, m_surface, m_surface, m_context) == EGL_TRUE;
 }
 
+void EglOffscreenContext::swapBuffers() {
+    eglSwapBuffers(m_display, m_surface);
+}
+
 void EglOffscreenContext::releaseCurrent() {
     EGLDisplay display = eglGetCurrentDisplay();
     if (display != EGL_NO_DISPLAY)

@@ -19,6 +19,8 @@ public:
     EglOffscreenContext& operator=(const EglOffscreenContext&) = delete;
 
     bool makeCurrent();
+    // Ends a frame: a pbuffer keeps its pixels, but the frame's commands are flushed to the GPU.
+    void swapBuffers();
     // Leaves the calling thread with no current context.
     static void releaseCurrent();
     int width() const { return m_width; }
