@@ -32,5 +32,11 @@ if(BINGO_DESKTOP)
 endif()
 # OpenGL ES 2.0 and EGL (Debian's libgles-dev and libegl-dev; Mesa drives them on the desktop): the
 # phone's renderer, and the offscreen contexts its tests and the headless program draw into.
-pkg_check_modules(GLESV2 IMPORTED_TARGET glesv2)
-pkg_check_modules(EGL IMPORTED_TARGET egl)
+if(BINGO_DESKTOP)
+    # The desktop program offers the phone's renderer too (--renderer gles2).
+    pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+    pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+else()
+    pkg_check_modules(GLESV2 IMPORTED_TARGET glesv2)
+    pkg_check_modules(EGL IMPORTED_TARGET egl)
+endif()
