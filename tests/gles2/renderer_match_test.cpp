@@ -37,7 +37,7 @@ struct Pictures {
     RefPtr<Texture2D> opaque = gles2_test::patternTexture(64, 48, 1, false);
     RefPtr<Texture2D> translucent = gles2_test::patternTexture(40, 40, 2, true);
     RefPtr<Texture2D> odd = gles2_test::patternTexture(37, 19, 3, true);        // not a power of two
-    RefPtr<Texture2D> large = gles2_test::patternTexture(1100, 700, 4, false);  // too big for an atlas page
+    RefPtr<Texture2D> large = gles2_test::patternTexture(2100, 300, 4, false);  // wider than an atlas page
     RefPtr<Texture2D> sheet = gles2_test::patternTexture(128, 96, 5, true);     // holds a turned frame
 };
 
@@ -182,7 +182,7 @@ const SceneCase kScenes[] = {
      [](engine::Scene* s, Pictures& p) {
          backdrop(s);
          auto large = spriteOf(p.large.get(), 480, 320);
-         large->setScale(0.8f);
+         large->setScale(0.45f);
          s->addChild(large.get());
          auto placeholder = Texture2D::createPlaceholder(100, 60, "missing.png");
          auto missing = spriteOf(placeholder.get(), 700, 500);

@@ -44,6 +44,8 @@ public:
     // The SDL renderer (DesktopRendererKind::Sdl only).
     SdlRenderer& renderer() { return *m_renderer; }
     DesktopRendererKind rendererKind() const { return m_kind; }
+    // The ES 2.0 renderer (DesktopRendererKind::Gles2 only, else nullptr).
+    Gles2Renderer* gles2Renderer() { return m_gles2.get(); }
     // What draws the frames, whichever kind it is.
     Renderer& frameRenderer();
     // Frames are shown at their end (window) or kept in the target to be read back.

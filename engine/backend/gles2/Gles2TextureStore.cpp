@@ -90,7 +90,8 @@ bool Gles2TextureStore::allocate(Page& page, int width, int height, int& x, int&
 
 bool Gles2TextureStore::place(Entry& entry) {
     const int w = entry.width + 2 * kBorder, h = entry.height + 2 * kBorder;
-    if (w > m_pageSize / 2 || h > m_pageSize / 2) {
+    // Sheets as wide as half a page (and their border) still go in; only what no page holds stands alone.
+    if (w > m_pageSize || h > m_pageSize - kWhiteBlock) {
         entry.page = -1;
         return true;
     }

@@ -23,7 +23,7 @@ struct GpuPicture {
     float invTextureHeight = 1;
 };
 
-// The GL textures behind the decoded pictures (Texture2D) a frame draws. Pictures up to half a page go
+// The GL textures behind the decoded pictures (Texture2D) a frame draws. Pictures that fit a page go
 // into shared atlas pages, so that quads of different pictures still go out in one draw call; bigger
 // ones get a texture of their own, sized as the picture (ES 2.0 allows any size when sampled with
 // clamp-to-edge and without mipmaps, which is how every texture here is set up). Atlas entries carry a
