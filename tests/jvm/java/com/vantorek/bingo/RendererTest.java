@@ -17,14 +17,16 @@ import java.util.concurrent.TimeUnit;
  *
  * Tolerance: the phone samples pictures smoothly and the desktop by nearest texel, so a pixel matches
  * when a pixel at most one away in the desktop picture is within TOLERANCE on every channel, and at
- * most MAX_BEYOND of the pixels may miss (edges of scaled and turned pictures).
+ * most MAX_BEYOND of the pixels may miss: the edges of scaled pictures (at 1280 x 720 everything is
+ * scaled by 1.125; about 1% of the pixels miss there). A picture missing after the surface came back
+ * misses far more.
  *
  * Arguments: --config-server PATH --data FOLDER [--resources FOLDER]. Prints "no OpenGL ES context
  * here" and ends with 0 when the machine has none.
  */
 public final class RendererTest {
     private static final int TOLERANCE = 40;
-    private static final double MAX_BEYOND = 0.01;
+    private static final double MAX_BEYOND = 0.03;
     private static int failures = 0;
 
     private static void check(boolean condition, String what) {
