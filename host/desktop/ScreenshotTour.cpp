@@ -1,17 +1,45 @@
 #include "ScreenshotTour.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "TourDialogs.h"
 #include "app/ConnectErrorDlgLayer.h"
+#include "data/DataCenterEx.h"
 #include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Sprite.h"
+#include "results/GameResultScene.h"
+
+namespace {
+
+// A good round's result for the player the tour has made: it reaches level 4, which unlocks stage 2,
+// opens three chests and finds an item.
+engine::RefPtr<engine::Scene> tourResultScene() {
+    DataCenterEx& center = *DataCenterEx::sharedCenter();
+    if (center.m_current_stage < 1)
+        center.m_current_stage = 1;
+    ResultMetaEx result;
+    result.m_credits = 70;
+    result.m_coins = 300;
+    result.m_xp = std::max<int64_t>(1, 399 - center.getXpCount());
+    result.m_bingo_count = 3;
+    CollectionItemEx item;
+    item.m_stage_id = 1;
+    item.m_item_id = 3;
+    result.m_collection_items = {item};
+    result.m_chest_rewards = {"COINS_40", "CREDIT_2", "POWERUP_2"};
+    return GameResultScene::scene0(result);
+}
+
+}  // namespace
 
 const std::vector<TourStop>& screenshotTourRoute() {
     using A = TourStop::Action;
     using W = TourStop::WaitFor;
     using S = TourStop::Server;
     // Positions are the screens' own layout (design points, origin bottom-left).
-    static const std::vector<TourStop> route = {
+    static const std::vector<TourStop> route = withLobbyDialogStops({
         {"01-configuration-check", S::Keep, A::None, {}, W::Nothing, 0.4, true},
         {"02-connection-error", S::ReleaseFailing, A::None, {}, W::ConnectionError, 1.0, true},
         {"try-again", S::ServeNormally, A::Tap, {480.f, 140.f}, W::Nothing, 0.0, false},
@@ -40,8 +68,22 @@ const std::vector<TourStop>& screenshotTourRoute() {
         {"15-round-daub", S::Keep, A::Tap, {337.f, 405.5f}, W::Nothing, 1.0, true},
         {"16-round-false-bingo", S::Keep, A::Tap, {473.f, 59.f}, W::Nothing, 1.0, true},
         {"17-stage-selection-from-round", S::Keep, A::Tap, {44.f, 576.f}, W::Nothing, 2.5, true},
-    };
+        // The result scene, shown directly; its times run from the scene's start: credits count up
+        // from 3 s, the level-up panel is in at 8.6 s, the unlocked stage at 13.6 s, the chests open
+        // every 3 s from 15.6 s and the item is found at 24.6 s.
+        {"18-result-count-up", S::Keep, A::ShowScene, {}, W::Nothing, 3.6, true},
+        {"19-result-level-up", S::Keep, A::None, {}, W::Nothing, 6.0, true},
+        {"20-result-stage-unlock", S::Keep, A::None, {}, W::Nothing, 4.4, true},
+        {"21-result-chest-opening", S::Keep, A::None, {}, W::Nothing, 3.3, true},
+        {"22-result-collection-item", S::Keep, A::None, {}, W::Nothing, 7.9, true},
+    });
     return route;
+}
+
+engine::RefPtr<engine::Scene> tourSceneFor(const std::string& stopName) {
+    if (stopName == "18-result-count-up")
+        return tourResultScene();
+    return nullptr;
 }
 
 double frameDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {

@@ -27,9 +27,11 @@ engine::Gles2Renderer& surfaceRenderer() {
     return *renderer;
 }
 
-// The old surface's context is gone with every GL object in it: the renderer makes them again.
+// A new surface usually comes with a new context (the old one gone with every GL object in it): the
+// renderer then makes them again. A host that calls again for the same context (a size change) keeps
+// them.
 void surfaceRecreated() {
-    surfaceRenderer().contextRecreated();
+    surfaceRenderer().surfaceRecreated();
 }
 #else
 // Built without OpenGL ES: frames go to the headless renderer.

@@ -145,6 +145,25 @@ TEST_F(Gles2Lifecycle, LosingTheContextMidSceneGivesTheSameNextFrames) {
     lost.releaseGlObjects();
 }
 
+TEST_F(Gles2Lifecycle, ANewSurfaceInTheSameContextKeepsWhatIsThere) {
+    const Recording run = record(3);
+    std::vector<uint8_t> before, after;
+    ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[1], before));
+    const size_t pictures = renderer.textures().pictureCount();
+    // Same context: nothing is made again (which would leave the old objects behind in it).
+    EXPECT_FALSE(renderer.surfaceRecreated());
+    ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[1], after));
+    EXPECT_EQ(gles2_test::compareFrames(before, after, kW, kH, 0).beyond, 0);
+    EXPECT_EQ(renderer.textures().pictureCount(), pictures);
+    // A new context: everything is.
+    context.reset();
+    context = gles2_test::openContext(kW, kH, why);
+    ASSERT_TRUE(context) << why;
+    EXPECT_TRUE(renderer.surfaceRecreated());
+    ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[1], after));
+    EXPECT_EQ(gles2_test::compareFrames(before, after, kW, kH, 0).beyond, 0);
+}
+
 TEST_F(Gles2Lifecycle, APictureThatIsGoneGivesItsPlaceBackAndANewOneIsDrawnAfresh) {
     engine::HeadlessHarness harness({float(kW), float(kH)});
     auto drawPicture = [&](Texture2D* texture) {

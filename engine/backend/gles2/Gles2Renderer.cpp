@@ -179,6 +179,16 @@ void Gles2Renderer::contextRecreated() {
     resetStateCache();
 }
 
+bool Gles2Renderer::surfaceRecreated() {
+    // A fresh context knows none of the names made in the old one.
+    if (m_ready && glIsProgram(m_program) && glIsBuffer(m_vertexBuffer) && glIsBuffer(m_indexBuffer)) {
+        resetStateCache();
+        return false;
+    }
+    contextRecreated();
+    return true;
+}
+
 void Gles2Renderer::releaseGlObjects() {
     if (m_ready) {
         m_textures.release();

@@ -39,6 +39,10 @@ public:
     // The old context is gone and a new one is current: shaders, buffers and every live picture are
     // made again, and the cached GL state is forgotten.
     void contextRecreated();
+    // The host's surface was created again: if the current context still holds this renderer's objects
+    // (the same context, or one sharing its objects) nothing changes; otherwise contextRecreated().
+    // Returns true when everything was made again.
+    bool surfaceRecreated();
     // Deletes every GL object; the context must be current.
     void releaseGlObjects();
 
