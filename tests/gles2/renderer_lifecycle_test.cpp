@@ -164,6 +164,21 @@ TEST_F(Gles2Lifecycle, ANewSurfaceInTheSameContextKeepsWhatIsThere) {
     EXPECT_EQ(gles2_test::compareFrames(before, after, kW, kH, 0).beyond, 0);
 }
 
+// The host tells of a new surface before its context is current: the pictures are made again at the
+// first frame that has one.
+TEST_F(Gles2Lifecycle, ARecreationWithoutAContextRebuildsAtTheFirstFrameWithOne) {
+    const Recording run = record(3);
+    std::vector<uint8_t> before, after;
+    ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[2], before));
+    context.reset();
+    renderer.contextRecreated();
+    EXPECT_FALSE(renderer.ready());
+    context = gles2_test::openContext(kW, kH, why);
+    ASSERT_TRUE(context) << why;
+    ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[2], after));
+    EXPECT_EQ(gles2_test::compareFrames(before, after, kW, kH, 0).beyond, 0);
+}
+
 TEST_F(Gles2Lifecycle, APictureThatIsGoneGivesItsPlaceBackAndANewOneIsDrawnAfresh) {
     engine::HeadlessHarness harness({float(kW), float(kH)});
     auto drawPicture = [&](Texture2D* texture) {

@@ -146,8 +146,13 @@ bool Gles2Renderer::setUp() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)), indices.data(),
                  GL_STATIC_DRAW);
     glGenBuffers(1, &m_vertexBuffer);
-    if (!m_textures.started())
+    if (m_picturesLost) {
+        // Every picture still alive is made again from its pixels.
+        m_textures.rebuild();
+        m_picturesLost = false;
+    } else if (!m_textures.started()) {
         m_textures.start(m_smooth);
+    }
     resetStateCache();
     m_ready = true;
     return true;
@@ -171,12 +176,10 @@ void Gles2Renderer::forgetGlObjects() {
 
 void Gles2Renderer::contextRecreated() {
     forgetGlObjects();
-    if (!setUp()) {
+    // Without a context now, the pictures are made again at the first frame that has one.
+    m_picturesLost = m_textures.started();
+    if (!setUp())
         log("gles2: no usable context after the surface was re-created; drawing waits for one");
-        return;
-    }
-    m_textures.rebuild();
-    resetStateCache();
 }
 
 bool Gles2Renderer::surfaceRecreated() {

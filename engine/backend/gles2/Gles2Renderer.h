@@ -77,6 +77,7 @@ private:
     bool m_ready = false;
     bool m_failed = false;  // set-up failed in this context (logged); retried after a re-creation
     bool m_smooth = false;
+    bool m_picturesLost = false;  // the context went: the store's names are stale until rebuilt
     bool m_frameOpen = false;
     uint64_t m_frames = 0;
     size_t m_drawCalls = 0;
