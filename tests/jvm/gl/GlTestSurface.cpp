@@ -71,7 +71,8 @@ JNIEXPORT void JNICALL Java_com_vantorek_bingo_GlTestSurface_nativeDestroy(JNIEn
 }
 
 // After a frame: {share of pixels beyond `tolerance` (closest pixel at most one away), share of pixels
-// that are not black, largest channel difference}; null when there is nothing to compare.
+// that are not black, largest channel difference, the same share in the desktop picture}; null when
+// there is nothing to compare.
 JNIEXPORT jdoubleArray JNICALL
 Java_com_vantorek_bingo_GlTestSurface_nativeCompareWithDesktop(JNIEnv* env, jclass, jint tolerance) {
     if (!g_surface)
@@ -103,7 +104,7 @@ Java_com_vantorek_bingo_GlTestSurface_nativeCompareWithDesktop(JNIEnv* env, jcla
             worst = std::max(worst, std::abs(int(gles2[i * 4 + c]) - int(reference[j * 4 + c])));
         return worst;
     };
-    size_t beyond = 0, lit = 0;
+    size_t beyond = 0, lit = 0, litDesktop = 0;
     int largest = 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -116,13 +117,15 @@ Java_com_vantorek_bingo_GlTestSurface_nativeCompareWithDesktop(JNIEnv* env, jcla
             largest = std::max(largest, best);
             beyond += best > tolerance ? 1 : 0;
             lit += (gles2[i * 4] | gles2[i * 4 + 1] | gles2[i * 4 + 2]) > 16 ? 1 : 0;
+            litDesktop += (reference[i * 4] | reference[i * 4 + 1] | reference[i * 4 + 2]) > 16 ? 1 : 0;
         }
     }
     const double pixels = double(w) * double(h);
-    const jdouble result[3] = {double(beyond) / pixels, double(lit) / pixels, double(largest)};
-    jdoubleArray array = env->NewDoubleArray(3);
+    const jdouble result[4] = {double(beyond) / pixels, double(lit) / pixels, double(largest),
+                               double(litDesktop) / pixels};
+    jdoubleArray array = env->NewDoubleArray(4);
     if (array)
-        env->SetDoubleArrayRegion(array, 0, 3, result);
+        env->SetDoubleArrayRegion(array, 0, 4, result);
     return array;
 }
 

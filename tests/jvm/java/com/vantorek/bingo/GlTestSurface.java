@@ -21,7 +21,8 @@ final class GlTestSurface {
 
     /**
      * After a frame: {share of pixels differing from the desktop renderer's picture of the same draw
-     * list by more than `tolerance`, share of pixels that are not black, largest difference}.
+     * list by more than `tolerance`, share of pixels that are not black, largest difference, share of
+     * the desktop picture's pixels that are not black}.
      */
     static native double[] nativeCompareWithDesktop(int tolerance);
 }

@@ -97,7 +97,9 @@ public final class RendererTest {
         if (r == null) {
             return;
         }
-        check(r[1] > 0.5, moment + ": the frame is drawn (" + Math.round(r[1] * 100) + "% not black)");
+        // As much drawn as the desktop draws (without the asset pack mostly black placeholders' frames).
+        check(r[3] > 0.01 && r[1] >= r[3] * 0.95, moment + ": the frame is drawn (" + Math.round(r[1] * 100)
+                + "% not black, the desktop picture " + Math.round(r[3] * 100) + "%)");
         check(r[0] <= MAX_BEYOND, String.format("%s: matches the desktop picture (%.3f%% beyond %d, largest %d)",
                 moment, r[0] * 100, TOLERANCE, (int) r[2]));
     }
