@@ -578,8 +578,10 @@ public:
             // With repetitions only the means count; without them the single run.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
                 continue;
-            if (name.find("/gles2_vs_direct") != std::string::npos &&
-                (run.run_type != Run::RT_Aggregate || run.aggregate_name == "mean")) {
+            // With repetitions, their mean; without, the single run.
+            const bool summary =
+                run.run_type == Run::RT_Aggregate ? run.aggregate_name == "mean" : run.repetitions <= 1;
+            if (name.find("/gles2_vs_direct") != std::string::npos && summary) {
                 auto counter = [&run](const char* key) {
                     auto found = run.counters.find(key);
                     return found == run.counters.end() ? 0.0 : double(found->second);
