@@ -7,6 +7,8 @@
 // a picture's pixels may miss.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <regex>
@@ -46,6 +48,9 @@ double missShare(const Picture& a, const Picture& b) {
 }  // namespace
 
 TEST(Gles2Tour, EveryScreenMatchesTheDesktopRenderersPicture) {
+    // Mesa's software rasteriser draws on the calling thread: its worker threads synchronise in ways a
+    // thread checker cannot see, and the pictures are the same either way.
+    ::setenv("LP_NUM_THREADS", "0", 0);
     std::string why;
     if (!engine::EglOffscreenContext::create(64, 64, &why))
         GTEST_SKIP() << "no OpenGL ES 2.0 context here: " << why;

@@ -232,6 +232,8 @@ TEST(DesktopWindow, DrawsWithTheEs2RendererInAWindow) {
     const std::string shot = work.path() + "/shot.png";
     const std::string reference = work.path() + "/reference";
     auto environment = windowEnvironment(display.display());
+    // Mesa's software rasteriser on the program's own thread (its workers are invisible to TSan).
+    environment["LP_NUM_THREADS"] = "0";
     ChildProcess bingo;
     ASSERT_TRUE(
         bingo.start(BINGO_PROGRAM,

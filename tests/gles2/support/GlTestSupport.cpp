@@ -70,6 +70,9 @@ LeakCheckPause::~LeakCheckPause() {
 }
 
 std::unique_ptr<engine::EglOffscreenContext> openContext(int width, int height, std::string& why) {
+    // Mesa's software rasteriser draws on the calling thread: its worker threads synchronise in ways a
+    // thread checker cannot see, and the pictures are the same either way.
+    ::setenv("LP_NUM_THREADS", "0", 0);
     return engine::EglOffscreenContext::create(width, height, &why);
 }
 
