@@ -5,6 +5,8 @@
 // spinner turns), and a round screen as busy as the game's busiest: four card tables of number frames
 // from one sheet with pulsing daubs, rolling balls, pulsing buttons and stars, system-font and bitmap-font
 // labels (the clock changes every second), two additive particle emitters and a scissored card strip.
+// A third is the game's own round screen at its busiest (bench/round/BusyRound: six cards, star bursts,
+// the charged powerup); its ratio is also printed as round_scene_over_direct (goal: at most 1.10).
 //
 // For each scene:
 //   engine         a full frame: scheduler and actions, draw-list build, SdlRenderer drawing it.
@@ -62,6 +64,7 @@
 #include "engine/ui/ScissorNode.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteFrameCache.h"
+#include "round/BusyRound.h"
 
 namespace {
 
@@ -88,6 +91,26 @@ public:
 };
 
 using SceneBuilder = engine::RefPtr<engine::Scene> (*)();
+// Plays a scene into the state to measure, once it runs (may be null).
+using ScenePreparer = void (*)(engine::HeadlessHarness& harness);
+
+// The game's own round screen at its busiest (the round screen benchmark's scene), with its clock held
+// so that a long run never reaches the end of the round.
+std::unique_ptr<bench::BusyRound> g_busyRound;
+
+engine::RefPtr<engine::Scene> buildRealRoundScene() {
+    g_busyRound = std::make_unique<bench::BusyRound>();
+    return g_busyRound->buildScene();
+}
+
+void prepareRealRoundScene(engine::HeadlessHarness& harness) {
+    g_busyRound->makeBusy(harness);
+    g_busyRound->holdClock();
+}
+
+ScenePreparer preparerFor(SceneBuilder build) {
+    return build == buildRealRoundScene ? prepareRealRoundScene : nullptr;
+}
 
 engine::RefPtr<engine::Scene> buildCheckScene() {
     engine::HttpClient::shared().setTransport(std::make_shared<SilentTransport>());
@@ -247,6 +270,8 @@ public:
         m_platform->attachToDirector();
         engine::Director::getInstance()->setDesignResolutionSize(kWidth, kHeight);
         engine::Director::getInstance()->runWithScene(build().get());
+        if (ScenePreparer prepare = preparerFor(build))
+            prepare(m_harness);
         for (int i = 0; i < kWarmUpFrames; ++i)
             m_harness.runFrame();
         // The check scene preloads 42 pictures on a worker: let it finish before anything is timed.
@@ -257,6 +282,7 @@ public:
     }
     ~Stage() {
         engine::Director::getInstance()->reset();
+        g_busyRound.reset();
         engine::HttpClient::shared().shutdown();
         engine::TextureCache::shared().shutdown();
         engine::FontRasterizer::install(nullptr);
@@ -480,13 +506,15 @@ void directFrames(benchmark::State& state, SceneBuilder build, DirectKind kind) 
 
 // ---------------------------------------------------------------- the ES 2.0 path
 
-// The scenes the ES 2.0 path is measured on: the busiest one first. When the game's own round screen
-// is built, add it here (a builder that enters WorkScene::scene()) and it is measured the same way.
+// The scenes the ES 2.0 path is measured on: the game's own round screen at its busiest first, then
+// the stand-in round and the start screen. Another scene is one more line here.
 struct Gles2Scene {
     const char* name;
     SceneBuilder build;
 };
-const Gles2Scene kGles2Scenes[] = {{"BM_RoundScene", buildRoundScene}, {"BM_CheckScene", buildCheckScene}};
+const Gles2Scene kGles2Scenes[] = {{"BM_RealRoundScene", buildRealRoundScene},
+                                   {"BM_RoundScene", buildRoundScene},
+                                   {"BM_CheckScene", buildCheckScene}};
 
 double threadCpuSeconds() {
     timespec t{};
@@ -607,7 +635,7 @@ public:
         ConsoleReporter::Finalize();
         for (const std::string& line : m_gles2Lines)
             std::printf("%s\n", line.c_str());
-        for (const char* scene : {"BM_CheckScene", "BM_RoundScene"}) {
+        for (const char* scene : {"BM_CheckScene", "BM_RoundScene", "BM_RealRoundScene"}) {
             const std::string s(scene);
             auto engineTime = m_times.find(s + "/engine");
             auto geometry = m_times.find(s + "/direct_geometry");
@@ -620,6 +648,8 @@ public:
                 "engine / fastest direct = %.3f (goal <= 1.25)\n",
                 scene, 1e6 / engineTime->second, 1e6 / geometry->second, 1e6 / copies->second,
                 engineTime->second / fastest);
+            if (s == "BM_RealRoundScene")
+                std::printf("round_scene_over_direct = %.3f (goal <= 1.10)\n", engineTime->second / fastest);
         }
     }
 
@@ -649,6 +679,15 @@ int main(int argc, char** argv) {
                                  DirectKind::Geometry)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_RoundScene/direct_copyex", directFrames, buildRoundScene,
+                                 DirectKind::CopyEx)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RealRoundScene/engine", engineFrames, buildRealRoundScene,
+                                 "real_round_scene")
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RealRoundScene/direct_geometry", directFrames, buildRealRoundScene,
+                                 DirectKind::Geometry)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RealRoundScene/direct_copyex", directFrames, buildRealRoundScene,
                                  DirectKind::CopyEx)
         ->Unit(benchmark::kMicrosecond);
     for (const Gles2Scene& scene : kGles2Scenes) {
