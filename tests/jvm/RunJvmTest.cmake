@@ -45,8 +45,8 @@ function(run_java out_var err_var main_class)
 endfunction()
 
 if(MODE STREQUAL "renderer")
-    # Mesa's software rasteriser draws on the rendering thread itself: its worker threads, started from a
-    # VM thread, have been seen to stall for good in glReadPixels.
+    # Mesa's software rasteriser draws on the rendering thread itself: its worker threads synchronise in
+    # ways a thread checker cannot see, and the pictures are the same either way.
     list(APPEND environment "LP_NUM_THREADS=0")
     set(renderer_args "")
     if(RESOURCES)

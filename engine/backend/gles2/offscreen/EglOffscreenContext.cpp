@@ -1,6 +1,7 @@
 #include "engine/backend/gles2/offscreen/EglOffscreenContext.h"
 
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 
 #include <cstdio>
 #include <cstring>
@@ -99,7 +100,9 @@ bool EglOffscreenContext::makeCurrent() {
 }
 
 void EglOffscreenContext::swapBuffers() {
-    eglSwapBuffers(m_display, m_surface);
+    // Swapping a pbuffer does nothing at all: the frame is finished instead, as a window's swap would
+    // wait for it, so frames never pile up unrendered.
+    glFinish();
 }
 
 void EglOffscreenContext::releaseCurrent() {

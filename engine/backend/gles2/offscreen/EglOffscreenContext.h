@@ -19,7 +19,7 @@ public:
     EglOffscreenContext& operator=(const EglOffscreenContext&) = delete;
 
     bool makeCurrent();
-    // Ends a frame: a pbuffer keeps its pixels, but the frame's commands are flushed to the GPU.
+    // Ends a frame as a window's swap does: the GPU finishes it (a pbuffer keeps its pixels).
     void swapBuffers();
     // Leaves the calling thread with no current context.
     static void releaseCurrent();
