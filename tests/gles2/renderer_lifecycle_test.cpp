@@ -225,6 +225,48 @@ TEST_F(Gles2Lifecycle, APictureThatIsGoneGivesItsPlaceBackAndANewOneIsDrawnAfres
     EXPECT_EQ(renderer.textures().pictureCount(), 1u);
 }
 
+// Pictures that live on (a stage's background) land now and then among pictures that come and go (a
+// clock's label): the atlas packs them again rather than opening page after page.
+TEST_F(Gles2Lifecycle, PicturesComingAndGoingDoNotPileUpAtlasPages) {
+    engine::HeadlessHarness harness({float(kW), float(kH)});
+    std::vector<RefPtr<Texture2D>> kept;
+    RefPtr<Texture2D> passing;
+    engine::DrawList list;
+    auto add = [&list](const Texture2D* t, float x, float y) {
+        engine::DrawQuad q;
+        q.texture = t;
+        const float w = float(t->pixelsWide()), h = float(t->pixelsHigh());
+        q.vertices[0] = {{x, y}, {0, h}};
+        q.vertices[1] = {{x + w, y}, {w, h}};
+        q.vertices[2] = {{x + w, y + h}, {w, 0}};
+        q.vertices[3] = {{x, y + h}, {0, 0}};
+        list.addQuad(q);
+    };
+    std::vector<uint8_t> rgba;
+    size_t mostPages = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        passing = gles2_test::patternTexture(200, 200, uint8_t(frame), false);
+        if (frame % 50 == 0)
+            kept.push_back(gles2_test::patternTexture(190, 190, uint8_t(100 + kept.size()), false));
+        list.clear();
+        add(passing.get(), 700, 400);
+        for (size_t i = 0; i < kept.size(); ++i)
+            add(kept[i].get(), float(i % 6) * 100, float(i / 6) * 100);
+        ASSERT_TRUE(gles2_test::drawWith(renderer, harness.director().viewport(), list, rgba));
+        mostPages = std::max(mostPages, renderer.textures().pageCount());
+    }
+    // Without packing each page would keep two living pictures and the pages would pile up (seven
+    // here); what lives fits one page, and one more fills meanwhile.
+    EXPECT_LE(mostPages, 3u);
+    EXPECT_LE(renderer.textures().pageCount(), 2u);
+    // After the packing every picture still shows its own pixels: as a renderer that never packed.
+    engine::Gles2Renderer fresh;
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(gles2_test::drawWith(fresh, harness.director().viewport(), list, expected));
+    EXPECT_EQ(gles2_test::compareFrames(rgba, expected, kW, kH, 0).beyond, 0);
+    fresh.releaseGlObjects();
+}
+
 TEST_F(Gles2Lifecycle, FramesWithoutAContextDrawNothingAndTheFirstContextStartsIt) {
     engine::EglOffscreenContext::releaseCurrent();
     const Recording run = record(2);

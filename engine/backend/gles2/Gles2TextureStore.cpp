@@ -242,6 +242,48 @@ void Gles2TextureStore::sweep() {
         if (page.livePictures == 0)
             resetPage(page);
     }
+    // Long-lived pictures scattered over pages of dead ones (labels come and go) would keep every page
+    // alive: once a page more than after the last packing is open and less than half of the pages'
+    // area is live, the live pictures are packed again.
+    size_t liveArea = 0;
+    for (const auto& [key, entry] : m_entries) {
+        if (entry.page >= 0)
+            liveArea += size_t(entry.width + 2 * kBorder) * size_t(entry.height + 2 * kBorder);
+    }
+    const size_t capacity = m_pages.size() * size_t(m_pageSize) * size_t(m_pageSize);
+    if (m_pages.size() > 1 && m_pages.size() > m_pagesAfterPacking && liveArea * 2 < capacity)
+        repack();
+}
+
+void Gles2TextureStore::repack() {
+    m_lastKey = nullptr;
+    m_lastEntry = nullptr;
+    std::vector<std::pair<const void*, Entry*>> atlased;
+    for (auto& [key, entry] : m_entries) {
+        if (entry.page >= 0)
+            atlased.emplace_back(key, &entry);
+    }
+    // Tallest first: the shelves fill evenly.
+    std::sort(atlased.begin(), atlased.end(),
+              [](const auto& a, const auto& b) { return a.second->height > b.second->height; });
+    for (Page& page : m_pages)
+        resetPage(page);
+    for (auto& [key, entry] : atlased) {
+        const std::shared_ptr<const std::vector<uint8_t>> pixels = entry->source.lock();
+        entry->page = -1;
+        const bool placed = pixels && place(*entry) && entry->page >= 0;
+        if (!placed || !upload(*entry, *pixels)) {
+            if (placed && m_pages[size_t(entry->page)].livePictures > 0)
+                --m_pages[size_t(entry->page)].livePictures;
+            m_entries.erase(key);
+        }
+    }
+    // Pages left empty at the end give their memory back.
+    while (m_pages.size() > 1 && m_pages.back().livePictures == 0) {
+        glDeleteTextures(1, &m_pages.back().texture);
+        m_pages.pop_back();
+    }
+    m_pagesAfterPacking = m_pages.size();
 }
 
 void Gles2TextureStore::rebuild() {
@@ -269,6 +311,7 @@ void Gles2TextureStore::rebuild() {
         }
         m_entries.emplace(pixels.get(), std::move(entry));
     }
+    m_pagesAfterPacking = std::max<size_t>(m_pages.size(), 1);
 }
 
 void Gles2TextureStore::release() {

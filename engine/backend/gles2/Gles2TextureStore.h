@@ -50,7 +50,8 @@ public:
     // Texel centre in normalised coordinates; false when no page can be made.
     bool whiteTexel(GLuint texture, GLuint& page, float& u, float& v);
 
-    // Frees the places of pictures that are gone, and empties pages nobody uses any more.
+    // Frees the places of pictures that are gone, empties pages nobody uses any more, and packs the live
+    // pictures again when most of the pages' room is dead (never during a frame's batching).
     void sweep();
     // The context was lost: every GL name is forgotten (it died with the context) and every picture
     // still alive is uploaded again into the current context.
@@ -92,6 +93,7 @@ private:
     void makePageTexture(Page& page);
     void setSampling();
     void forget(Entry& entry);
+    void repack();
 
     std::unordered_map<const void*, Entry> m_entries;
     std::vector<Page> m_pages;
@@ -100,6 +102,7 @@ private:
     int m_maxTextureSize = 0;
     bool m_smooth = false;
     bool m_loggedFailure = false;
+    size_t m_pagesAfterPacking = 1;  // pages in use after the last packing
     // The last lookup, since runs of quads share a picture.
     const void* m_lastKey = nullptr;
     Entry* m_lastEntry = nullptr;
