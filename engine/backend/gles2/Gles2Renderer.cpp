@@ -288,6 +288,8 @@ void Gles2Renderer::submit(const DrawList& frame) {
             continue;
         m_batcher.add(q, nullptr, page, u, v);
     }
+    // Uploads while batching bound other textures.
+    m_boundTexture = 0;
     const auto& batches = m_batcher.batches();
     m_stream.clear();
     for (size_t i = 0; i < m_batcher.batchCount(); ++i)
