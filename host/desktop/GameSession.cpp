@@ -28,6 +28,7 @@
 #include "engine/services/Clock.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/Log.h"
+#include "store/DesktopPurchaseFlow.h"
 #include "engine/services/Settings.h"
 #include "engine/services/TextureCache.h"
 
@@ -198,6 +199,8 @@ bool Session::setUp() {
 }
 
 void Session::tearDown() {
+    // A purchase confirmed just before the end still reaches the hand-over (and so the save).
+    DesktopPurchaseFlow::shared().waitForCompletions();
     engine::TextureCache::shared().shutdown();
     engine::TextureCache::shared().removeAllTextures();
     engine::FontRasterizer::install(nullptr);
@@ -391,6 +394,10 @@ int Session::runTour() {
                 break;
             case TourStop::Action::Back:
                 director->handleBackKey();
+                break;
+            case TourStop::Action::Show:
+                if (stop.show && director->runningScene())
+                    stop.show(*director->runningScene());
                 break;
             case TourStop::Action::ShowScene:
                 if (auto scene = tourSceneFor(stop.name))

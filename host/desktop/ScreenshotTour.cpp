@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "TourDialogs.h"
 #include "app/ConnectErrorDlgLayer.h"
 #include "data/DataCenterEx.h"
 #include "engine/core/Node.h"
@@ -38,7 +39,7 @@ const std::vector<TourStop>& screenshotTourRoute() {
     using W = TourStop::WaitFor;
     using S = TourStop::Server;
     // Positions are the screens' own layout (design points, origin bottom-left).
-    static const std::vector<TourStop> route = {
+    static const std::vector<TourStop> route = withLobbyDialogStops({
         {"01-configuration-check", S::Keep, A::None, {}, W::Nothing, 0.4, true},
         {"02-connection-error", S::ReleaseFailing, A::None, {}, W::ConnectionError, 1.0, true},
         {"try-again", S::ServeNormally, A::Tap, {480.f, 140.f}, W::Nothing, 0.0, false},
@@ -75,7 +76,7 @@ const std::vector<TourStop>& screenshotTourRoute() {
         {"20-result-stage-unlock", S::Keep, A::None, {}, W::Nothing, 4.4, true},
         {"21-result-chest-opening", S::Keep, A::None, {}, W::Nothing, 3.3, true},
         {"22-result-collection-item", S::Keep, A::None, {}, W::Nothing, 7.9, true},
-    };
+    });
     return route;
 }
 

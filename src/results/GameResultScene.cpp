@@ -20,6 +20,7 @@
 #include "results/GameResultCollectionLayer.h"
 #include "results/GameResultLevelupLayer.h"
 #include "results/ResultBooking.h"
+#include "store/StoreLayer.h"
 #include "widgets/GameButton.h"
 #include "widgets/TitleLayer.h"
 
@@ -118,7 +119,9 @@ void GameResultScene::onExit() {
     for (const char* name : {kCoinOver, kMoneyOver, kXpOver, kBoxOver, kCollectionOver}) {
         center.removeObserver(this, name);
     }
-    // The store panel the title bar owns would be closed here; the store is not in this build yet.
+    if (m_titleBar != nullptr && m_titleBar->storeLayer()->isOpen()) {
+        m_titleBar->storeLayer()->close();
+    }
     engine::Layer::onExit();
 }
 

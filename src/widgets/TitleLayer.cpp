@@ -12,6 +12,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
 #include "persist/DataSync.h"
+#include "store/StoreLayer.h"
 #include "widgets/GameButton.h"
 
 namespace {
@@ -70,6 +71,10 @@ TitleLayer::TitleLayer() {
     auto menu = engine::Menu::create({credits.get(), coins.get(), powerups.get()});
     menu->setPosition(0, 0);
     addChild(menu.get());
+
+    auto store = StoreLayer::create();
+    addChild(store.get(), 10);
+    m_store = store.get();
 
     m_credit.label = addLabel(this, center.getCreditCount(), 30, {108.5f, 600});
     m_coin.label = addLabel(this, center.getCoinsCount(), 30, {326.5f, 600});
@@ -235,11 +240,12 @@ void TitleLayer::_updateAllInfo() {
     stopCounting(m_credit, center.getCreditCount());
     stopCounting(m_coin, center.getCoinsCount());
     stopCounting(m_powerup, center.getPowerupCount());
+    m_store->_updatePowerupCounts();
 }
 
 void TitleLayer::openStore(int page) {
     m_requestedStorePage = page;
-    engine::log("title bar: store page %d asked for; the store is not in this build yet", page);
+    m_store->open(page);
 }
 
 void TitleLayer::menuBAddCallback() {

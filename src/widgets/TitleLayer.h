@@ -13,14 +13,13 @@ namespace engine {
 class Label;
 class Sprite;
 }  // namespace engine
+class StoreLayer;
 
 // The bar across the top of the lobby and result screens: credits, coins and powerups with a "+" beside
 // each, the XP total with the level and its progress bar. Counters count up over time when told to; a
 // completed purchase refreshes them; a daily-bonus match is booked here. The bar is the payment observer
 // from its construction until it leaves the stage.
-//
-// The store panel the "+" buttons and the counters open is not part of the game yet: they play the click
-// sound and log the page they would open.
+// The bar owns the store panel that the "+" buttons and the counters open.
 class TitleLayer : public engine::Layer, public MPaymentObserver, public DialyBonusDelegate {
 public:
     static constexpr int kTouchPriority = -1;
@@ -63,6 +62,9 @@ public:
     float targetXpFraction() const { return m_targetXpFraction; }
     // The store page (1 credits, 2 coins, 3 powerups) last asked for; 0 when none was.
     int requestedStorePage() const { return m_requestedStorePage; }
+    // The bar's store panel: the card selection opens it on credits, the result scene closes it.
+    StoreLayer* storeLayer() const { return m_store; }
+    void openStore(int page);
 
 private:
     struct Counter {
@@ -76,7 +78,6 @@ private:
     UpdaterConfig countUp(Counter& counter, long long amount);
     void tick(Counter& counter);
     void stopCounting(Counter& counter, int64_t shown);
-    void openStore(int page);
     void drawXpBar(float fraction);
     // The XP table's threshold of level number `level` (1-based), or nullopt past the table.
     bool threshold(int level, int64_t* value) const;
@@ -92,4 +93,5 @@ private:
     float m_shownXpFraction = 0;
     float m_targetXpFraction = 0;
     int m_requestedStorePage = 0;
+    StoreLayer* m_store = nullptr;
 };

@@ -1,8 +1,11 @@
 #include "widgets/TitleLayer.h"
 
+#include "store/StoreLayer.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/Label.h"
+#include "engine/ui/MenuItem.h"
 #include "results/support/SharedWalletFixture.h"
 
 namespace {
@@ -159,8 +162,13 @@ TEST_F(TitleLayerTest, APurchaseRefreshesTheCountersWithTheCashSound) {
     EXPECT_EQ(bar->powerupLabel()->string(), "40");
 }
 
-TEST_F(TitleLayerTest, TheCountersAndPlusButtonsAskForTheirStorePages) {
+TEST_F(TitleLayerTest, TheCountersAndPlusButtonsOpenTheirStorePages) {
     TitleLayer* bar = showBar();
+    StoreLayer* store = bar->storeLayer();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->parent(), bar);
+    EXPECT_EQ(store->zOrder(), 10);
+    EXPECT_FALSE(store->isVisible());
     const struct {
         float x, y;
         int page;
@@ -168,6 +176,16 @@ TEST_F(TitleLayerTest, TheCountersAndPlusButtonsAskForTheirStorePages) {
     for (const auto& tap : taps) {
         m_harness.tap(tap.x, tap.y);
         EXPECT_EQ(bar->requestedStorePage(), tap.page) << tap.x;
+        m_harness.runSeconds(0.5);
+        EXPECT_TRUE(store->isOpen());
+        EXPECT_TRUE(store->isVisible());
+        // The page shown is the one whose tab button is hidden.
+        for (int page = 1; page <= 3; ++page) {
+            EXPECT_EQ(store->tabItem(page)->isVisible(), page != tap.page) << tap.x << " page " << page;
+        }
+        m_harness.tap(918, 604);  // the store's close button
+        m_harness.runSeconds(0.5);
+        EXPECT_FALSE(store->isVisible());
     }
     const size_t clicks = m_harness.playedEffects().size();
     m_harness.tap(480, 300);  // below the bar
