@@ -10,14 +10,13 @@
 #include "engine/core/Random.h"
 #include "engine/services/Clock.h"
 #include "engine/services/Settings.h"
+#include "lobby/BonusTime.h"
 #include "persist/DataSync.h"
 
 namespace economy {
 namespace {
 
-constexpr int32_t kCollectBonusSeconds = 3 * 3600;
 constexpr int32_t kDailyBonusSeconds = 24 * 3600;
-constexpr int32_t kPoolSeconds = 12 * 3600;
 constexpr int kPoolDiamonds = 5;
 
 int displayedLevel(const DataCenterEx& center) {
@@ -52,8 +51,9 @@ void Lobby::visit(const Policy& policy) {
 void Lobby::expirePools() {
     const int32_t now = DataCenterEx::currentServerTime();
     for (int s = 1; s <= kStages; ++s) {
-        if (m_center.getBonusPoolClaimedCount(s) != 0 &&
-            now - m_center.getBonusPoolLastTime(s) >= kPoolSeconds) {
+        const BonusTime::PoolBadge badge = BonusTime::poolBadge(m_center.getBonusPoolClaimedCount(s),
+                                                                m_center.getBonusPoolLastTime(s), now, false);
+        if (badge.show == BonusTime::PoolBadge::Show::Expired) {
             m_center.resetBonusPool(s);
             ++m_trace.poolsExpired;
         }
@@ -62,7 +62,7 @@ void Lobby::expirePools() {
 
 void Lobby::takeCollectBonus() {
     const int32_t now = DataCenterEx::currentServerTime();
-    if (now - m_center.getLastBonusCollectTime() < kCollectBonusSeconds) {
+    if (!BonusTime::collectBonus(m_center.getLastBonusCollectTime(), now).ready) {
         return;
     }
     DataSync::SaveScope scope(m_center.m_sync);
