@@ -73,7 +73,7 @@ RoundBotReport RoundBot::play() {
     host.referee = &referee;
     BotControlBar bar(referee.cardCount(), referee, referee, m_stage.m_duration);
     referee.attachViews(&bar, m_options.bonusPool);
-    engine::Rand48 playerChoices(m_options.seed);
+    engine::Rand48 playerChoices(m_options.seed ^ 0x5EEDL);
     int decidedBall = -1;  // the last ball the player chose to daub or to miss
     bool missed = false;
 
@@ -142,9 +142,15 @@ RoundBotReport RoundBot::play() {
         if (referee.isOver())
             break;
 
-        // A ball that came by itself this step is looked at in the next one.
+        // A ball that came by itself this step is looked at in the next one. A player who missed the
+        // ball asks for the next one (refused, with its time penalty, when a card holds the number)
+        // and finds the number in the next step.
         bool leftToDaub = referee.currentBall() != ball || referee._isContainUnmatched(referee.currentBall());
-        if (!leftToDaub) {
+        if (missed) {
+            missed = false;
+            ++report.nextBallRequests;
+            referee.onTapNextBall();
+        } else if (!leftToDaub) {
             ++report.nextBallRequests;
             referee.onTapNextBall();
         }

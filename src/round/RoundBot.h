@@ -24,9 +24,10 @@ struct RoundBotOptions {
     bool diagnostics = false;
     // Tap the powerup button whenever it is enabled.
     bool usePowerups = true;
-    // A slow player: the share (0..100) of balls whose daubs are missed. The choice is the player's,
-    // not the game's: it comes from a generator of the bot's own (seeded with `seed`), so the round's
-    // own draws are the same whatever the player misses.
+    // A slow player: the share (0..100) of balls the player overlooks at first: instead of daubing,
+    // it asks for the next ball (refused with the time penalty when a card holds the number) and
+    // daubs the number one step later. The choice is the player's, not the game's: it comes from a
+    // generator of the bot's own, so the round's own draws do not depend on what the player misses.
     int missPercent = 0;
     // The round's bonus pool view (not owned); null plays without one.
     BonusPoolView* bonusPool = nullptr;
