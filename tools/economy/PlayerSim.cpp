@@ -24,6 +24,8 @@ constexpr int64_t kFirstDay = 1'800'000'000 - 1'800'000'000 % 86400;
 constexpr double kAroundRoundSeconds = 20.0;
 // The time offer's price (the buy-time dialog's).
 constexpr int64_t kBuyTimeCoins = 100;
+// The withholding sweep's pace.
+constexpr double kSweepSecondsPerBall = 2.5;
 // A player who can never pay again stops after this many days (a guard for --rounds runs).
 constexpr int kMaxDays = 3650;
 
@@ -345,6 +347,9 @@ SweepPoint sweepBlockPercent(const SimConfig& config, int blockPercent) {
         options.seed = seedFrom(static_cast<uint64_t>(config.seed) * 7919ULL + static_cast<uint64_t>(r));
         options.cardCount = kCards;
         options.blockPercent = blockPercent;
+        // A person's pace: a player who asks for every ball at once sees all of them before the time
+        // is up, and withholding only delays a blackout that comes anyway.
+        options.secondsPerStep = kSweepSecondsPerBall;
         const RoundBotReport report = RoundBot(RoundStage::from(stage, kCards), data, options).play();
         point.rounds += 1;
         point.cards += kCards;

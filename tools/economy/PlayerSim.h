@@ -25,7 +25,8 @@ long playerSeed(long seed, int player, const Policy& policy);
 // Wipes the process's settings store first: the previous player's save is gone.
 PlayerTrace simulatePlayer(const SimConfig& config, const Policy& policy, int player);
 
-// Rounds of a fresh stage-1 player at one block_percent value, for the withholding sweep.
+// Stage-1 rounds of four cards at one block_percent value, for the withholding sweep: an attentive
+// player at a person's pace (a ball every 2.5 s), each round from the same powerup inventory.
 SweepPoint sweepBlockPercent(const SimConfig& config, int blockPercent);
 
 }  // namespace economy

@@ -147,18 +147,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bingo-economy: %s\n", run.error.c_str());
         return 1;
     }
-    long long rounds = 0;
+    long long playerRounds = 0;
+    long long sweepRounds = 0;
     for (const auto& t : run.players) {
-        rounds += t.rounds;
+        playerRounds += t.rounds;
     }
     for (const auto& p : run.sweep) {
-        rounds += p.rounds;
+        sweepRounds += p.rounds;
     }
+    const double rate = static_cast<double>(playerRounds + sweepRounds) / run.seconds;
     std::printf(
-        "%zu players, %lld rounds (with the block_percent sweep) in %.2f s on %d workers: %.0f rounds/s, "
+        "%zu players, %lld rounds (and %lld of the block_percent sweep) in %.2f s on %d workers: %.0f "
+        "rounds/s, "
         "%.0f rounds/s per worker\n",
-        run.players.size(), rounds, run.seconds, plan.workers, static_cast<double>(rounds) / run.seconds,
-        static_cast<double>(rounds) / run.seconds / plan.workers);
+        run.players.size(), playerRounds, sweepRounds, run.seconds, plan.workers, rate, rate / plan.workers);
 
     if (!economy::writeCsvs(out, run, promises)) {
         std::fprintf(stderr, "bingo-economy: cannot write the CSVs into %s\n", out.c_str());

@@ -44,6 +44,9 @@ def band_plot(folder, table, x_name, measures, title, file_name, x_label, log_x=
             ax.plot(x, mid, color=colour, label=policy, linewidth=1.5)
         ax.set_title(label)
         ax.set_xlabel(x_label)
+        if measure in ("credits", "coins"):
+            # Balances span from a handful to tens of thousands: a log scale keeps both readable.
+            ax.set_yscale("symlog", linthresh=10)
         if log_x:
             ax.set_xscale("log")
         ax.grid(alpha=0.3)
