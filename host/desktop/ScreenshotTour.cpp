@@ -1,11 +1,16 @@
 #include "ScreenshotTour.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
+#include "RoundTourSteps.h"
 #include "TourDialogs.h"
 #include "app/ConnectErrorDlgLayer.h"
 #include "data/DataCenterEx.h"
+#include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Sprite.h"
@@ -32,7 +37,17 @@ engine::RefPtr<engine::Scene> tourResultScene() {
     return GameResultScene::scene0(result);
 }
 
+std::map<std::string, TourStep>& tourSteps() {
+    static std::map<std::string, TourStep> steps;
+    return steps;
+}
+
 }  // namespace
+
+const TourStep* tourStepOf(const TourStop& stop) {
+    auto found = tourSteps().find(stop.name);
+    return found != tourSteps().end() ? &found->second : nullptr;
+}
 
 const std::vector<TourStop>& screenshotTourRoute() {
     using A = TourStop::Action;
@@ -77,7 +92,89 @@ const std::vector<TourStop>& screenshotTourRoute() {
         {"21-result-chest-opening", S::Keep, A::None, {}, W::Nothing, 3.3, true},
         {"22-result-collection-item", S::Keep, A::None, {}, W::Nothing, 7.9, true},
     });
-    return route;
+    static const std::vector<TourStop> withRounds = [] {
+        using round_tour::Advance;
+        std::vector<TourStop> stops = route;
+        // The steps by their names before numbering; registered under the numbered names below.
+        std::map<std::string, TourStep> steps;
+        auto run = [&steps](const char* name, double settle, std::function<void(const Advance&)> step,
+                            bool capture = true) {
+            steps[name] = [step = std::move(step)](const Advance& advance) { step(advance); };
+            return TourStop{name, S::Keep, A::Run, {}, W::Nothing, settle, capture};
+        };
+        auto tap = [](const char* name, engine::Vec2 at, double settle) {
+            return TourStop{name, S::Keep, A::Tap, at, W::Nothing, settle, true};
+        };
+        // Until the lobby leads into rounds, the round stops start theirs directly.
+        stops.push_back(
+            run("round-tip-bingo", 1.0, [](const Advance&) { round_tour::startRound(4, 1, true); }));
+        stops.push_back(tap("round-tip-paytable", {544.5f, 137.f}, 0.5));
+        stops.push_back(tap("round-tip-next-ball", {544.5f, 137.f}, 0.5));
+        stops.push_back(tap("round-tip-charging", {544.5f, 147.f}, 0.5));
+        stops.push_back(tap("round-countdown", {544.5f, 147.f}, 4.3));
+        stops.push_back(run("round-one-card-daubs", 1.2, [](const Advance& advance) {
+            advance(3.5);
+            round_tour::playBalls(14, advance);
+        }));
+        stops.push_back(
+            run("round-bingo-stars", 0.45, [](const Advance&) { round_tour::bingoOnShownCard(0); }));
+        stops.push_back(run("round-false-bingo", 0.5, [](const Advance& advance) {
+            advance(2.0);
+            round_tour::falseBingo();
+        }));
+        stops.push_back(run("round-buy-time-offer", 0.2, [](const Advance& advance) {
+            advance(1.0);
+            round_tour::runOutOfTime(advance);
+        }));
+        stops.push_back(tap("round-buy-time-ready-go", {408.5f, 168.5f}, 2.2));
+        stops.push_back(run("round-six-cards", 1.2, [](const Advance& advance) {
+            round_tour::startRound(9, 6, false);
+            advance(8.5);
+            round_tour::playBalls(16, advance);
+        }));
+        stops.push_back(run("round-six-cards-card-3", 1.2, [](const Advance& advance) {
+            round_tour::switchToCard(2);
+            round_tour::playBalls(3, advance);
+        }));
+        stops.push_back(run("round-blackout", 0.6, [](const Advance&) { round_tour::blackoutShownCard(); }));
+        stops.push_back(run(
+            "round-declined-offer", 1.5,
+            [](const Advance& advance) {
+                round_tour::runOutOfTime(advance);
+                round_tour::answerOffer(false);
+            },
+            false));
+        stops.push_back(run("round-over-banner", 0.35, [](const Advance& advance) {
+            // A round whose bought time runs out too: it ends with the banner.
+            round_tour::startRound(12, 2, false);
+            advance(8.5);
+            round_tour::playBalls(3, advance);
+            round_tour::runOutOfTime(advance);
+            round_tour::answerOffer(true);
+            advance(4.5);
+            round_tour::runOutOfTime(advance);
+        }));
+        // The round-over overlay moves on to the result scene with the round's own result.
+        stops.push_back(TourStop{"round-result-from-round", S::Keep, A::None, {}, W::SceneChange, 5.0, true});
+        // Pictures are numbered on from the route's last one.
+        int number = 0;
+        for (size_t i = 0; i < route.size(); ++i)
+            if (route[i].capture)
+                number = std::max(number, std::atoi(route[i].name.c_str()));
+        for (size_t i = route.size(); i < stops.size(); ++i) {
+            const std::string original = stops[i].name;
+            if (stops[i].capture) {
+                char prefix[16];
+                std::snprintf(prefix, sizeof prefix, "%02d-", ++number);
+                stops[i].name = prefix + stops[i].name;
+            }
+            auto step = steps.find(original);
+            if (step != steps.end())
+                tourSteps()[stops[i].name] = std::move(step->second);
+        }
+        return stops;
+    }();
+    return withRounds;
 }
 
 engine::RefPtr<engine::Scene> tourSceneFor(const std::string& stopName) {
