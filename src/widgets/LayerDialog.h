@@ -40,7 +40,8 @@ protected:
     template <typename T, typename... Args>
     static engine::RefPtr<T> createDialog(Args&&... args) {
         auto dialog = engine::makeRef<T>(std::forward<Args>(args)...);
-        if (!dialog->init()) {
+        // Through the base, so that subclasses may keep their init() protected.
+        if (!static_cast<LayerDialog*>(dialog.get())->init()) {
             return nullptr;
         }
         return dialog;
