@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "Autoplay.h"
 #include "ConfigServer.h"
 #include "ManifestSizes.h"
 #include "ScreenshotTour.h"
@@ -26,6 +27,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/Clock.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/HttpClient.h"
 #include "engine/services/Log.h"
 #include "engine/services/Settings.h"
 #include "engine/services/TextureCache.h"
@@ -96,6 +98,8 @@ private:
     bool prepareTourStop(const TourStop& stop);
     bool waitForTourState(TourStop::WaitFor what);
     void pace();
+    void waitForBackgroundWork();
+    bool autoplayDone();
     bool finished() const;
 
     const DesktopOptions& m_o;
@@ -104,6 +108,7 @@ private:
     std::unique_ptr<engine::SdlFontRasterizer> m_fonts;
     std::unique_ptr<configserver::ConfigServer> m_server;
     std::unique_ptr<GameApplication> m_app;
+    std::unique_ptr<Autoplay> m_autoplay;
     engine::ManualClock m_virtualClock;
     double m_elapsed = 0;
     double m_speed = 1;
@@ -175,6 +180,8 @@ bool Session::setUp() {
         engine::FontRasterizer::install(m_fonts.get());
     m_platform->attachToDirector();
 
+    if (m_o.autoplayRounds)
+        m_autoplay = std::make_unique<Autoplay>(*m_o.autoplayRounds, stdout);
     m_app = std::make_unique<GameApplication>();
     m_realStart = std::chrono::steady_clock::now();
     return m_app->launch();
@@ -204,13 +211,31 @@ void Session::pace() {
     if (!m_o.headless)
         return;
     if (m_speed <= 0) {
-        // As fast as possible, but let background threads (HTTP, texture decoding) keep up.
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!m_o.tourDir.empty()) {
+            // The tour holds replies back on purpose; its frames only let the threads keep up.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            return;
+        }
+        // As fast as possible: no sleep, but the clock does not move on while a reply or a decoded
+        // texture is on its way, so that every run sees them at the same frame.
+        waitForBackgroundWork();
         return;
     }
     auto due = m_realStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                  std::chrono::duration<double>(m_elapsed / m_speed));
     std::this_thread::sleep_until(due);
+}
+
+void Session::waitForBackgroundWork() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (engine::HttpClient::shared().requestsInTransit() > 0 ||
+           engine::TextureCache::shared().pendingAsyncLoads() > 0) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            engine::log("bingo: background work still pending after 120 s; running on");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
 }
 
 void Session::frame() {
@@ -272,6 +297,8 @@ int Session::runWindow() {
             continue;
         }
         frame();
+        if (autoplayDone())
+            return m_autoplay->exitStatus();
         if (m_platform->inSimulatedBackground())
             SDL_Delay(16);  // the director is paused; idle politely
     }
@@ -281,10 +308,10 @@ int Session::runWindow() {
 int Session::runHeadless() {
     engine::Director::getInstance()->setRenderer(nullptr);
     bool shot = false;
-    if (m_o.screenshot.empty() && !m_o.quitAfter) {
+    if (m_o.screenshot.empty() && !m_o.quitAfter && !m_autoplay) {
         std::fprintf(stderr, "bingo: --headless runs until --quit-after SECONDS (none given: 60)\n");
     }
-    const double limit = m_o.quitAfter.value_or(m_o.screenshot.empty() ? 60.0 : 1e9);
+    const double limit = m_o.quitAfter.value_or(m_o.screenshot.empty() && !m_autoplay ? 60.0 : 1e12);
     while (!engine::Director::getInstance()->isEnded() && !(m_app && m_app->closeRequested()) &&
            m_elapsed < limit) {
         if (!m_o.screenshot.empty() && !shot && m_elapsed + kFrameStep / 2 >= *m_o.screenshotAt) {
@@ -296,8 +323,14 @@ int Session::runHeadless() {
             continue;
         }
         frame();
+        if (autoplayDone())
+            break;
     }
-    return 0;
+    return m_autoplay ? m_autoplay->exitStatus() : 0;
+}
+
+bool Session::autoplayDone() {
+    return m_autoplay && !m_autoplay->afterFrame(m_elapsed);
 }
 
 bool Session::prepareTourStop(const TourStop& stop) {
