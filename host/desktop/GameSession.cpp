@@ -109,6 +109,7 @@ private:
     std::unique_ptr<configserver::ConfigServer> m_server;
     std::unique_ptr<GameApplication> m_app;
     std::unique_ptr<Autoplay> m_autoplay;
+    int m_serverPort = 0;
     engine::ManualClock m_virtualClock;
     double m_elapsed = 0;
     double m_speed = 1;
@@ -341,10 +342,22 @@ bool Session::prepareTourStop(const TourStop& stop) {
         std::printf("tour: %s: needs the embedded configuration server; skipped\n", stop.name.c_str());
         return false;
     }
-    if (stop.server == TourStop::Server::ReleaseFailing) {
-        m_server->releaseReplies();
-    } else {
-        m_server->reset();
+    switch (stop.server) {
+        case TourStop::Server::ReleaseFailing:
+            m_server->releaseReplies();
+            break;
+        case TourStop::Server::Refuse:
+            m_serverPort = m_server->port();
+            m_server->stop();
+            break;
+        default:
+            m_server->reset();
+            if (!m_server->running() && !m_server->start(m_serverPort)) {
+                std::printf("tour: %s: the configuration server cannot come back on its port\n",
+                            stop.name.c_str());
+                return false;
+            }
+            break;
     }
     return true;
 }
@@ -385,6 +398,11 @@ int Session::runTour() {
         director->setRenderer(nullptr);
     std::vector<uint8_t> previous;
     int written = 0;
+    std::vector<std::string> missed;
+    auto skipped = [&missed](const TourStop& stop) {
+        if (!stop.pending)
+            missed.push_back(stop.name);
+    };
     auto settle = [&](double seconds) {
         double until = m_elapsed + seconds;
         while (m_elapsed < until && !finished()) {
@@ -396,8 +414,15 @@ int Session::runTour() {
     for (const TourStop& stop : screenshotTourRoute()) {
         if (finished())
             break;
-        if (!prepareTourStop(stop))
+        if (stop.pending) {
+            // Its taps would land on whatever stands there today and lead the tour astray.
+            std::printf("tour: %s: its screen is still being built; not visited\n", stop.name.c_str());
             continue;
+        }
+        if (!prepareTourStop(stop)) {
+            skipped(stop);
+            continue;
+        }
         switch (stop.action) {
             case TourStop::Action::None:
                 break;
@@ -409,9 +434,15 @@ int Session::runTour() {
             case TourStop::Action::Back:
                 director->handleBackKey();
                 break;
+            case TourStop::Action::BackgroundAndReturn:
+                m_app->applicationDidEnterBackground();
+                frame();
+                m_app->applicationWillEnterForeground();
+                break;
         }
         if (!waitForTourState(stop.waitFor)) {
             std::printf("tour: %s: the screen never came; skipped\n", stop.name.c_str());
+            skipped(stop);
             continue;
         }
         settle(stop.settle);
@@ -425,6 +456,7 @@ int Session::runTour() {
         }
         if (!previous.empty() && frameDifference(previous, rgba) < 0.002) {
             std::printf("tour: %s: the screen did not change, not there yet; skipped\n", stop.name.c_str());
+            skipped(stop);
             continue;
         }
         std::string file = m_o.tourDir + "/" + stop.name + ".png";
@@ -439,8 +471,10 @@ int Session::runTour() {
         ++written;
     }
     std::printf("tour: %d pictures in %s\n", written, m_o.tourDir.c_str());
+    for (const std::string& name : missed)
+        std::printf("tour: FAILED: the stop %s was not reached\n", name.c_str());
     std::fflush(stdout);
-    return written > 0 ? 0 : 1;
+    return written > 0 && missed.empty() ? 0 : 1;
 }
 
 int Session::run() {

@@ -14,11 +14,13 @@ class Node;
 // there, what to wait for, how long to let it settle, and the name of the picture. Stops whose screen
 // does not exist (nothing changed on screen, or the awaited state never came) are skipped.
 struct TourStop {
-    enum class Action { None, Tap, Back };
+    enum class Action { None, Tap, Back, BackgroundAndReturn };
     enum class WaitFor { Nothing, SceneChange, ConnectionError };
     // The tour starts with the server's replies held and failing, so that the check scene and its
     // connection-error dialog are pictured before the configuration can move the game on.
-    enum class Server { Keep, ReleaseFailing, ServeNormally };
+    // Refuse: the server stops listening (connections are refused) until ServeNormally brings it back
+    // on the same port.
+    enum class Server { Keep, ReleaseFailing, ServeNormally, Refuse };
     std::string name;
     Server server = Server::Keep;
     Action action = Action::None;
@@ -26,6 +28,9 @@ struct TourStop {
     WaitFor waitFor = WaitFor::Nothing;
     double settle = 1.0;  // virtual seconds to let animations finish before the picture
     bool capture = true;  // false: a step on the way (closing a dialog)
+    // A stop of a screen still being built: the tour passes it by (its taps would land on whatever
+    // stands there today). Every other stop must be reached, or the tour ends with a non-zero status.
+    bool pending = false;
 };
 
 // The route through the game's screens, in playing order: start-up check and its connection-error
