@@ -48,8 +48,9 @@ std::string desktopUsage() {
            "  --quit-after SECONDS     end the game after this many (virtual, when headless) seconds\n"
            "  --screenshot FILE        write the frame shown at --at SECONDS as PNG (then quit unless\n"
            "  --at SECONDS             --quit-after asks for more)\n"
-           "  --screenshot-tour DIR    visit every screen and overlay, one PNG each, then quit\n"
-           "  --autoplay ROUNDS        let the round bot play ROUNDS rounds from the lobby\n"
+           "  --screenshot-tour DIR    visit every screen and overlay, one PNG each, then quit (non-zero\n"
+           "                           exit when one is not reached)\n"
+           "  --autoplay ROUNDS        a bot plays ROUNDS rounds from the lobby, one JSON line per round\n"
            "  --size WxH               window / offscreen size in pixels (default 960x640)\n"
            "  --help                   this text\n"
            "Keys: Escape = back, F9 = go to the background and back, mouse = touch.\n";
