@@ -186,6 +186,14 @@ bool Autoplay::afterFrame(double now) {
 void Autoplay::inLobby(SelectLevelSceneLayer& lobby, double now) {
     m_phase = Phase::Lobby;
     DataCenterEx& center = *DataCenterEx::sharedCenter();
+    if (!m_started) {
+        m_started = true;
+        // What the save held when the bot took over (on the error stream: the lines are the rounds').
+        std::fprintf(stderr, "autoplay: start coins=%lld credits=%lld xp=%lld\n",
+                     static_cast<long long>(center.getCoinsCount()),
+                     static_cast<long long>(center.getCreditCount()),
+                     static_cast<long long>(center.getXpCount()));
+    }
     // The timed bonus first, when it is ready.
     if (engine::MenuItemSprite* collect = lobby.collectButton();
         collect && collect->isVisible() && collect->isEnabled()) {

@@ -49,6 +49,7 @@ private:
     int m_played = 0;
     int m_status = 0;
     bool m_done = false;
+    bool m_started = false;
     Phase m_phase = Phase::Lobby;
     double m_nextAction = 0;
     engine::Scene* m_lastScene = nullptr;
