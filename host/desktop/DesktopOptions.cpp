@@ -36,8 +36,9 @@ std::string desktopUsage() {
     return "usage: bingo [options]\n"
            "With no options: opens a window and plays on the embedded configuration server.\n"
            "  --headless               no window: virtual clock, software rendering offscreen\n"
-           "  --data-dir DIR           where the settings file lives (default $XDG_DATA_HOME/bingo\n"
-           "                           or ~/.local/share/bingo)\n"
+           "  --data-dir DIR           where the settings file and the diagnostic log bingo.log live\n"
+           "                           (default $XDG_DATA_HOME/bingo or ~/.local/share/bingo)\n"
+           "  --verbose                print the diagnostic log on the console too\n"
            "  --device-id ID           device identifier the save key is made from\n"
            "  --config-url URL         configuration server (host, or the full .../bingo/android.conf URL)\n"
            "                           instead of the embedded one\n"
@@ -74,6 +75,8 @@ DesktopOptionsResult parseDesktopOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir))
                 return r;

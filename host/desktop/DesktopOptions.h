@@ -8,6 +8,7 @@
 struct DesktopOptions {
     bool help = false;
     bool headless = false;
+    bool verbose = false;   // the diagnostic log on the console too, not only in bingo.log
     std::string dataDir;    // empty: $XDG_DATA_HOME/bingo or ~/.local/share/bingo
     std::string deviceId;   // the save key's source; empty gives the all-zero key
     std::string configUrl;  // empty: the embedded configuration server

@@ -12,6 +12,7 @@
 #include "ConfigServer.h"
 #include "ManifestSizes.h"
 #include "ScreenshotTour.h"
+#include "SessionLog.h"
 #include "app/DesktopPlatformHost.h"
 #include "app/GameApplication.h"
 #include "app/PlatformAPI.h"
@@ -82,7 +83,9 @@ void fixSeed(long seed) {
 
 class Session {
 public:
-    Session(const DesktopOptions& o, const char* argv0) : m_o(o), m_argv0(argv0) {}
+    Session(const DesktopOptions& o, const char* argv0) : m_o(o), m_argv0(argv0), m_log(o.verbose) {
+        m_log.keepStdoutForResults(o.autoplayRounds.has_value());
+    }
 
     int run();
 
@@ -104,6 +107,7 @@ private:
 
     const DesktopOptions& m_o;
     const char* m_argv0;
+    SessionLog m_log;
     std::unique_ptr<engine::DesktopPlatform> m_platform;
     std::unique_ptr<engine::SdlFontRasterizer> m_fonts;
     std::unique_ptr<configserver::ConfigServer> m_server;
@@ -125,15 +129,21 @@ bool Session::setUp() {
     const std::string dataDir = m_o.dataDir.empty() ? defaultDataDir() : m_o.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
+    if (m_log.open(dataDir)) {
+        m_log.say("bingo: data folder %s, diagnostic log %s", dataDir.c_str(), m_log.path().c_str());
+    } else {
+        m_log.warn("bingo: cannot write the diagnostic log in %s; it is left out (--verbose prints it)",
+                   dataDir.c_str());
+    }
     engine::FileUtils::shared().setWritablePath(dataDir);
     if (!engine::Settings::shared().open(dataDir)) {
-        engine::log("settings: cannot use the data folder %s, progress will not be kept", dataDir.c_str());
+        m_log.warn("bingo: cannot use the data folder %s; progress will not be kept", dataDir.c_str());
     }
 
     const std::string assetDir = findAssetDir(m_o, m_argv0);
     if (!fs::exists(assetDir, ec)) {
-        engine::log("assets: no asset pack at %s (build the 'assets' target); drawing placeholders",
-                    assetDir.c_str());
+        m_log.warn("bingo: no asset pack at %s (build the 'assets' target); drawing placeholders",
+                   assetDir.c_str());
     }
     engine::FileUtils::shared().setResourceRoot(assetDir);
     installManifestSizes(findManifest(assetDir));
@@ -147,7 +157,7 @@ bool Session::setUp() {
     } else {
         m_server = std::make_unique<configserver::ConfigServer>();
         if (!m_server->start(0)) {
-            std::fprintf(stderr, "bingo: cannot start the embedded configuration server on 127.0.0.1\n");
+            m_log.warn("bingo: cannot start the embedded configuration server on 127.0.0.1");
             return false;
         }
         configHost = m_server->hostUrl();
@@ -173,9 +183,18 @@ bool Session::setUp() {
         }
     }
     if (!m_platform) {
-        std::fprintf(stderr, "bingo: %s%s\n", error.c_str(), m_o.headless ? "" : " (try --headless)");
+        if (!m_o.headless && error == engine::DesktopPlatform::kNoDisplayFound) {
+            m_log.warn(
+                "bingo: no display found, so the window cannot open. Without one, run with --headless "
+                "(for example: bingo --headless --screenshot-tour /tmp/bingo-tour)");
+        } else {
+            m_log.warn("bingo: %s%s", error.c_str(), m_o.headless ? "" : " (try --headless)");
+        }
         return false;
     }
+    m_log.say("bingo: %s %dx%d, configuration from %s", m_o.headless ? "headless at" : "a window of",
+              m_o.width, m_o.height,
+              m_server ? ("the embedded server at " + configHost).c_str() : configHost.c_str());
     m_fonts = std::make_unique<engine::SdlFontRasterizer>();
     if (m_fonts->ok())
         engine::FontRasterizer::install(m_fonts.get());
@@ -276,11 +295,10 @@ bool Session::writeCapture(const std::string& file) {
     int w = 0, h = 0;
     std::string error;
     if (!capture(rgba, w, h) || !engine::writePng(file, w, h, rgba, &error)) {
-        std::fprintf(stderr, "bingo: cannot write %s: %s\n", file.c_str(), error.c_str());
+        m_log.warn("bingo: cannot write %s: %s", file.c_str(), error.c_str());
         return false;
     }
-    std::printf("screenshot: %s\n", file.c_str());
-    std::fflush(stdout);
+    m_log.say("screenshot: %s", file.c_str());
     return true;
 }
 
@@ -310,7 +328,7 @@ int Session::runHeadless() {
     engine::Director::getInstance()->setRenderer(nullptr);
     bool shot = false;
     if (m_o.screenshot.empty() && !m_o.quitAfter && !m_autoplay) {
-        std::fprintf(stderr, "bingo: --headless runs until --quit-after SECONDS (none given: 60)\n");
+        m_log.say("bingo: --headless runs until --quit-after SECONDS (none given: 60)");
     }
     const double limit = m_o.quitAfter.value_or(m_o.screenshot.empty() && !m_autoplay ? 60.0 : 1e12);
     while (!engine::Director::getInstance()->isEnded() && !(m_app && m_app->closeRequested()) &&
@@ -339,7 +357,7 @@ bool Session::prepareTourStop(const TourStop& stop) {
         return true;
     if (!m_server) {
         // An outside configuration server cannot be made to fail or wait.
-        std::printf("tour: %s: needs the embedded configuration server; skipped\n", stop.name.c_str());
+        m_log.say("tour: %s: needs the embedded configuration server; skipped", stop.name.c_str());
         return false;
     }
     switch (stop.server) {
@@ -353,8 +371,8 @@ bool Session::prepareTourStop(const TourStop& stop) {
         default:
             m_server->reset();
             if (!m_server->running() && !m_server->start(m_serverPort)) {
-                std::printf("tour: %s: the configuration server cannot come back on its port\n",
-                            stop.name.c_str());
+                m_log.say("tour: %s: the configuration server cannot come back on its port",
+                          stop.name.c_str());
                 return false;
             }
             break;
@@ -416,7 +434,7 @@ int Session::runTour() {
             break;
         if (stop.pending) {
             // Its taps would land on whatever stands there today and lead the tour astray.
-            std::printf("tour: %s: its screen is still being built; not visited\n", stop.name.c_str());
+            m_log.say("tour: %s: its screen is still being built; not visited", stop.name.c_str());
             continue;
         }
         if (!prepareTourStop(stop)) {
@@ -441,7 +459,7 @@ int Session::runTour() {
                 break;
         }
         if (!waitForTourState(stop.waitFor)) {
-            std::printf("tour: %s: the screen never came; skipped\n", stop.name.c_str());
+            m_log.say("tour: %s: the screen never came; skipped", stop.name.c_str());
             skipped(stop);
             continue;
         }
@@ -451,29 +469,27 @@ int Session::runTour() {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
         if (!capture(rgba, w, h)) {
-            std::fprintf(stderr, "bingo: cannot read the frame for %s\n", stop.name.c_str());
+            m_log.warn("bingo: cannot read the frame for %s", stop.name.c_str());
             return 1;
         }
         if (!previous.empty() && frameDifference(previous, rgba) < 0.002) {
-            std::printf("tour: %s: the screen did not change, not there yet; skipped\n", stop.name.c_str());
+            m_log.say("tour: %s: the screen did not change, not there yet; skipped", stop.name.c_str());
             skipped(stop);
             continue;
         }
         std::string file = m_o.tourDir + "/" + stop.name + ".png";
         std::string error;
         if (!engine::writePng(file, w, h, rgba, &error)) {
-            std::fprintf(stderr, "bingo: cannot write %s: %s\n", file.c_str(), error.c_str());
+            m_log.warn("bingo: cannot write %s: %s", file.c_str(), error.c_str());
             return 1;
         }
-        std::printf("tour: %s\n", file.c_str());
-        std::fflush(stdout);
+        m_log.say("tour: %s", file.c_str());
         previous = std::move(rgba);
         ++written;
     }
-    std::printf("tour: %d pictures in %s\n", written, m_o.tourDir.c_str());
+    m_log.say("tour: %d pictures in %s", written, m_o.tourDir.c_str());
     for (const std::string& name : missed)
-        std::printf("tour: FAILED: the stop %s was not reached\n", name.c_str());
-    std::fflush(stdout);
+        m_log.say("tour: FAILED: the stop %s was not reached", name.c_str());
     return written > 0 && missed.empty() ? 0 : 1;
 }
 
@@ -489,7 +505,7 @@ int Session::run() {
         code = runHeadless();
     else
         code = runWindow();
-    engine::log("bingo: ending after %.1f s", m_elapsed);
+    m_log.say("bingo: ending after %.1f s", m_elapsed);
     tearDown();
     return code;
 }

@@ -49,13 +49,19 @@ void GameApplication::applicationWillEnterForeground() {
 
 void GameApplication::logTables() const {
     const DataCenterEx& center = *DataCenterEx::sharedCenter();
-    for (const auto& [level, xp] : center.m_xp_levels) {
-        engine::log("level:%d xp:%lld", level, static_cast<long long>(xp));
+    for (int level = 1; level <= center.m_max_level; ++level) {
+        auto xp = center.m_xp_levels.find(level);
+        engine::log("level:%d xp:%lld getCreditForBounes:%d getCreditWhileLevelUp:%d", level,
+                    xp != center.m_xp_levels.end() ? static_cast<long long>(xp->second) : -1LL,
+                    center.getCreditForBounes(level), center.getCreditWhileLevelUp(level));
     }
     for (const auto& [stageId, stage] : center.m_stages) {
-        engine::log("stage:%d min level:%d xp/cell:%d coins/bingo:%d credits/card:%d", stageId,
-                    stage.m_min_xp_level, stage.m_xp_each_cell, stage.m_coins_each_bingo,
-                    stage.m_credits_each_card);
+        engine::log(
+            "stage:%d min level:%d xp/cell:%d coins/bingo:%d credits/card:%d coins/coin powerup:%d "
+            "xp/xp powerup:%d starting powerups up to:%d",
+            stageId, stage.m_min_xp_level, stage.m_xp_each_cell, stage.m_coins_each_bingo,
+            stage.m_credits_each_card, stage.m_coin_each_coin_powerup, stage.m_xp_each_xp_powerup,
+            stage.m_credit_each_credit_powerup);
         for (const auto& [innerId, inner] : stage.m_inner_levels) {
             engine::log("stage:%d inner level:%d credits:%d duration:%.0f", stageId, innerId,
                         inner.m_credits_need, inner.m_duration);

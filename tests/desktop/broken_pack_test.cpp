@@ -69,16 +69,17 @@ TEST(BrokenPack, PlaceholdersOfTheManifestSizeAndOneLinePerFile) {
         240.0, output);
     ASSERT_EQ(code, 0) << output;
 
-    // One line for each broken or missing file, however often the game asks for it.
+    // One line in the diagnostic log for each broken or missing file, however often the game asks for it.
+    const std::string log = readText(work + "/data/bingo.log");
     for (const char* file : {"UI/icon_loading_yellow.png", "UI/btn_tryagain.png", "UI/dlg_bg.png",
                              "UI/header_connection_error.png", "UI/main_bg.png"}) {
-        EXPECT_EQ(linesMentioning(output, file), 1) << file << "\n" << output;
+        EXPECT_EQ(linesMentioning(log, file), 1) << file << "\n" << log;
     }
-    EXPECT_EQ(linesMentioning(output, "UI/loading.jpg"), 0) << output;
+    EXPECT_EQ(linesMentioning(log, "UI/loading.jpg"), 0) << log;
 
     Picture check;
     ASSERT_TRUE(check.load(work + "/tour/01-configuration-check.png")) << output;
-    // The background is the good picture; the spinner's placeholder is 64 x 64 at (314, 137), turning,
+    // The background is the good picture; the spinner's placeholder is 40 x 40 at (314, 137), turning,
     // so it covers its centre and stays within 46 points of it.
     EXPECT_GT(check.share(0, 0, 960, 640, teal), 0.8);
     EXPECT_FALSE(teal(check.mean(px(306), py(145), px(322), py(129))));

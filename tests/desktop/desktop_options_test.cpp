@@ -13,30 +13,17 @@
 using namespace desktoptest;
 
 TEST(DesktopOptions, ReadsEveryFlag) {
-    auto r = parseDesktopOptions({"--headless",
-                                  "--data-dir",
-                                  "/tmp/d",
-                                  "--device-id",
-                                  "abc",
-                                  "--config-url",
-                                  "http://127.0.0.1:8080/bingo/android.conf",
-                                  "--assets",
-                                  "/tmp/a",
-                                  "--seed",
-                                  "-5",
-                                  "--speed",
-                                  "0",
-                                  "--quit-after",
-                                  "12.5",
-                                  "--screenshot",
-                                  "/tmp/s.png",
-                                  "--at",
-                                  "3",
-                                  "--size",
-                                  "1200x800"});
+    auto r = parseDesktopOptions(
+        {"--headless",   "--verbose",  "--data-dir",   "/tmp/d",
+         "--device-id",  "abc",        "--config-url", "http://127.0.0.1:8080/bingo/android.conf",
+         "--assets",     "/tmp/a",     "--seed",       "-5",
+         "--speed",      "0",          "--quit-after", "12.5",
+         "--screenshot", "/tmp/s.png", "--at",         "3",
+         "--size",       "1200x800"});
     ASSERT_EQ(r.error, "");
     const DesktopOptions& o = r.options;
     EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.verbose);
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.deviceId, "abc");
     EXPECT_EQ(o.configUrl, "http://127.0.0.1:8080/bingo/android.conf");
@@ -57,6 +44,7 @@ TEST(DesktopOptions, ReadsEveryFlag) {
     auto none = parseDesktopOptions({});
     ASSERT_EQ(none.error, "");
     EXPECT_FALSE(none.options.headless);          // no arguments: the window
+    EXPECT_FALSE(none.options.verbose);           // and a quiet console
     EXPECT_TRUE(none.options.configUrl.empty());  // and the embedded configuration server
     EXPECT_EQ(none.options.width, 960);
     EXPECT_EQ(none.options.height, 640);
@@ -133,8 +121,8 @@ TEST(DesktopOptions, TheProgramExplainsItselfAndRefusesNonsense) {
     std::string output;
     ASSERT_EQ(runProgram(BINGO_PROGRAM, {"--help"}, 60.0, output), 0) << output;
     for (const char* flag :
-         {"--headless", "--data-dir", "--device-id", "--config-url", "--seed", "--speed", "--quit-after",
-          "--screenshot", "--at", "--screenshot-tour", "--autoplay", "--help"})
+         {"--headless", "--verbose", "--data-dir", "--device-id", "--config-url", "--seed", "--speed",
+          "--quit-after", "--screenshot", "--at", "--screenshot-tour", "--autoplay", "--help"})
         EXPECT_NE(output.find(flag), std::string::npos) << flag;
     EXPECT_EQ(runProgram(BINGO_PROGRAM, {"--speed", "fast"}, 60.0, output), 2);
     EXPECT_NE(output.find("--speed needs a number"), std::string::npos) << output;

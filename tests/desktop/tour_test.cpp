@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -78,7 +79,7 @@ Content contentFor(int w, int h) {
     return {scale, (w - 960.0 * scale) / 2.0, (h - 640.0 * scale) / 2.0};
 }
 
-// The configuration check: a background over the whole design space, the spinner at (314, 137) and
+// The configuration check: a background over the whole design space, the 40 x 40 spinner at (314, 137) and
 // the white "Checking game status..." label centred at (500, 137).
 void expectConfigurationCheck(const Picture& p, const Content& c) {
     SCOPED_TRACE("configuration check at scale " + std::to_string(c.scale));
@@ -95,8 +96,22 @@ void expectConfigurationCheck(const Picture& p, const Content& c) {
         // nothing else is. Without the pack both are placeholders of one pattern.
         const Rgb background = p.mean(c.px(180), c.py(157), c.px(220), c.py(117));
         auto unlikeBackground = [&](const Rgb& px) { return colourDistance(px, background) > 90; };
-        EXPECT_GT(p.share(c.px(282), c.py(169), c.px(346), c.py(105), unlikeBackground), 0.08);
+        EXPECT_GT(p.share(c.px(294), c.py(157), c.px(334), c.py(117), unlikeBackground), 0.08);
         EXPECT_LT(p.share(c.px(180), c.py(157), c.px(220), c.py(117), unlikeBackground), 0.02);
+
+        // The spinner keeps clear of the text: just left of the "C" of "Checking" nothing but background
+        // shows, however far the spinner has turned (even its faint dots would count here; the letter's own
+        // smoothed edge may take two columns).
+        int textLeft = -1;
+        for (int x = c.px(320); x < c.px(420) && textLeft < 0; ++x) {
+            for (int y = c.py(152); y < c.py(122) && textLeft < 0; ++y)
+                textLeft = nearWhite(p.at(x, y)) ? x : -1;
+        }
+        ASSERT_GE(textLeft, 0) << "no text right of the spinner";
+        auto faintlyUnlike = [&](const Rgb& px) { return colourDistance(px, background) > 40; };
+        const int gap = std::max(1, static_cast<int>(3 * c.scale));
+        EXPECT_EQ(p.share(textLeft - 2 - gap, c.py(171), textLeft - 2, c.py(103), faintlyUnlike), 0.0)
+            << "the spinner touches the text left of x=" << textLeft;
     }
 }
 

@@ -126,12 +126,15 @@ TEST(DesktopWindow, OpensAnswersAClickAndExitsOnEscape) {
     ASSERT_TRUE(server.start(0));
 
     ScopedTempDir work("bingo-window");
-    const std::string log = work.path() + "/bingo.log";
+    const std::string console = work.path() + "/console.txt";
+    const std::string diagnostics = work.path() + "/data/bingo.log";
+    // Both outputs, for a failure's message.
+    auto log = [&] { return "console:\n" + readText(console) + "\nbingo.log:\n" + readText(diagnostics); };
     ChildProcess bingo;
     ASSERT_TRUE(bingo.start(BINGO_PROGRAM,
                             {"--data-dir", work.path() + "/data", "--config-url", server.hostUrl(),
                              "--quit-after", "280"},  // a safety net only: the test ends it long before
-                            log, windowEnvironment(display.display())));
+                            console, windowEnvironment(display.display())));
 
     // The window appears under its title.
     std::string window;
@@ -141,13 +144,14 @@ TEST(DesktopWindow, OpensAnswersAClickAndExitsOnEscape) {
             window = out.substr(0, out.find('\n'));
         return !window.empty() || !bingo.running();
     }));
-    ASSERT_FALSE(window.empty()) << "no window titled Bingo\n" << readText(log);
+    ASSERT_FALSE(window.empty()) << "no window titled Bingo\n" << log();
 
     // The first request fails and the dialog comes up.
     ASSERT_TRUE(waitUntil(120.0, [&] {
-        return readText(log).find("configuration check failed") != std::string::npos || !bingo.running();
-    })) << readText(log);
-    ASSERT_TRUE(bingo.running()) << readText(log);
+        return readText(diagnostics).find("configuration check failed") != std::string::npos ||
+               !bingo.running();
+    })) << log();
+    ASSERT_TRUE(bingo.running()) << log();
     ASSERT_EQ(server.requestCount(), 1);
 
     // Click "try again" (design (480, 140): window pixel (480, 500)) until the game sends the request
@@ -158,8 +162,8 @@ TEST(DesktopWindow, OpensAnswersAClickAndExitsOnEscape) {
         xdo({"mousemove", "--window", window, "480", "500", "click", "1"}, out);
         answered = waitUntil(3.0, [&] { return server.requestCount() >= 2; });
     }
-    ASSERT_TRUE(answered) << "the click on try again sent no request\n" << readText(log);
-    EXPECT_NE(readText(log).find("desktop: click at 480,500"), std::string::npos) << readText(log);
+    ASSERT_TRUE(answered) << "the click on try again sent no request\n" << log();
+    EXPECT_NE(readText(diagnostics).find("desktop: click at 480,500"), std::string::npos) << log();
 
     // Escape is the back key: on the start screen it ends the game.
     std::optional<int> code;
@@ -168,9 +172,11 @@ TEST(DesktopWindow, OpensAnswersAClickAndExitsOnEscape) {
         xdo({"mousemove", "--window", window, "480", "320", "key", "Escape"}, out);
         code = bingo.waitFor(10.0);
     }
-    ASSERT_TRUE(code.has_value()) << "still running after Escape\n" << readText(log);
-    EXPECT_EQ(*code, 0) << readText(log);
-    EXPECT_NE(readText(log).find("bingo: ending after"), std::string::npos) << readText(log);
+    ASSERT_TRUE(code.has_value()) << "still running after Escape\n" << log();
+    EXPECT_EQ(*code, 0) << log();
+    EXPECT_NE(readText(console).find("bingo: ending after"), std::string::npos) << log();
+    // The console kept to the program's own lines.
+    EXPECT_EQ(readText(console).find("desktop: click at"), std::string::npos) << log();
 }
 
 TEST(DesktopWindow, PlaysOnTheEmbeddedServerAndEndsOnAQuitRequest) {
@@ -184,21 +190,23 @@ TEST(DesktopWindow, PlaysOnTheEmbeddedServerAndEndsOnAQuitRequest) {
     // No configuration address: the program serves its own on loopback and the game moves on from
     // its start screen.
     ScopedTempDir work("bingo-window");
-    const std::string log = work.path() + "/bingo.log";
+    const std::string console = work.path() + "/console.txt";
+    const std::string diagnostics = work.path() + "/data/bingo.log";
+    auto log = [&] { return "console:\n" + readText(console) + "\nbingo.log:\n" + readText(diagnostics); };
     ChildProcess bingo;
-    ASSERT_TRUE(bingo.start(BINGO_PROGRAM, {"--data-dir", work.path() + "/data", "--quit-after", "280"}, log,
-                            windowEnvironment(display.display())));
+    ASSERT_TRUE(bingo.start(BINGO_PROGRAM, {"--data-dir", work.path() + "/data", "--quit-after", "280"},
+                            console, windowEnvironment(display.display())));
     ASSERT_TRUE(waitUntil(120.0, [&] {
-        return readText(log).find("configuration received") != std::string::npos || !bingo.running();
-    })) << readText(log);
-    ASSERT_TRUE(bingo.running()) << readText(log);
+        return readText(diagnostics).find("configuration received") != std::string::npos || !bingo.running();
+    })) << log();
+    ASSERT_TRUE(bingo.running()) << log();
 
     // A quit request (what closing the window sends; SDL turns SIGTERM into the same event) ends the
     // game cleanly, and what it saved is on disk.
     ASSERT_EQ(kill(bingo.pid(), SIGTERM), 0);
     auto code = bingo.waitFor(60.0);
-    ASSERT_TRUE(code.has_value()) << "still running after the quit request\n" << readText(log);
-    EXPECT_EQ(*code, 0) << readText(log);
-    EXPECT_NE(readText(log).find("bingo: ending after"), std::string::npos) << readText(log);
+    ASSERT_TRUE(code.has_value()) << "still running after the quit request\n" << log();
+    EXPECT_EQ(*code, 0) << log();
+    EXPECT_NE(readText(console).find("bingo: ending after"), std::string::npos) << log();
     EXPECT_FALSE(std::filesystem::is_empty(work.path() + "/data")) << "nothing saved in the data folder";
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/backend/desktop/SdlDiagnostics.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/input/TouchDispatcher.h"
@@ -11,11 +12,38 @@
 
 namespace engine {
 
+bool DesktopPlatform::isRealDisplayDriver(const char* driver) {
+    if (!driver)
+        return false;
+    const std::string name = driver;
+    if (name != "offscreen" && name != "dummy")
+        return true;
+    // Asked for by name (SDL_VIDEODRIVER): whoever set it knows there is nothing to see.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked && name == asked;
+}
+
 std::unique_ptr<DesktopPlatform> DesktopPlatform::createWindow(const std::string& title, int width,
                                                                int height, std::string* error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    routeSdlLogToEngineLog();
+    bool started = false;
+    {
+        // Probing for a display makes the display libraries complain on stderr (Wayland without
+        // XDG_RUNTIME_DIR, ...).
+        StderrToEngineLog quiet("display library: ");
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    }
+    if (!started) {
         if (error)
             *error = std::string("cannot open a display: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (!isRealDisplayDriver(SDL_GetCurrentVideoDriver())) {
+        // With no X11 or Wayland display SDL falls back to its offscreen driver: the "window" would
+        // exist, but nobody could see it.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (error)
+            *error = kNoDisplayFound;
         return nullptr;
     }
     std::unique_ptr<DesktopPlatform> p(new DesktopPlatform);

@@ -21,9 +21,15 @@ public:
     static constexpr int kDesignWidth = 960;
     static constexpr int kDesignHeight = 640;
 
+    // The reason createWindow gives when there is no display at all (no X11, no Wayland).
+    static constexpr const char* kNoDisplayFound = "no display found";
+
     // A window of the given size; nullptr (and the reason in *error) if no display can be opened.
     static std::unique_ptr<DesktopPlatform> createWindow(const std::string& title, int width, int height,
                                                          std::string* error);
+    // Whether SDL's video driver of that name shows windows to someone: not its offscreen or dummy
+    // driver, unless SDL_VIDEODRIVER asked for exactly that one.
+    static bool isRealDisplayDriver(const char* driver);
     // No window at all: a software-rendered surface of the given size.
     static std::unique_ptr<DesktopPlatform> createOffscreen(int width, int height, std::string* error);
 

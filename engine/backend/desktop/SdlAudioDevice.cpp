@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/backend/desktop/SdlDiagnostics.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/Log.h"
 
@@ -20,26 +21,43 @@ bool openAudio() {
     return Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
 }
 
+// Opens the audio on the system's sound, else on SDL's dummy driver; false (and the reason in *error)
+// if neither works, with the audio subsystem shut again.
+bool openOnAnyDriver(std::string* error) {
+    bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (started && openAudio())
+        return true;
+    // No sound card (a server, CI, a container): the dummy driver keeps timing and ids the same.
+    if (started)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Override, because a driver named in the SDL_AUDIODRIVER environment variable beats a plain hint
+    // and would be tried again.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    const bool opened = started && openAudio();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // the override was for this attempt only
+    if (!opened) {
+        *error = SDL_GetError();
+        if (started)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    return opened;
+}
+
 }  // namespace
 
 SdlAudioDevice::SdlAudioDevice() {
-    bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!started || !openAudio()) {
-        // No sound card (a server, CI, a container): the dummy driver keeps timing and ids the same.
-        if (started)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        // Override, because a driver named in the SDL_AUDIODRIVER environment variable beats a plain hint
-        // and would be tried again.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        const bool opened = started && openAudio();
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // the override was for this attempt only
-        if (!opened) {
-            log("audio: no audio device (%s); sounds are off", SDL_GetError());
-            if (started)
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return;
-        }
+    routeSdlLogToEngineLog();
+    std::string error;
+    bool opened = false;
+    {
+        // Probing the sound systems makes their libraries complain on stderr (ALSA without a card, ...).
+        StderrToEngineLog quiet("audio library: ");
+        opened = openOnAnyDriver(&error);
+    }
+    if (!opened) {
+        log("audio: no audio device (%s); sounds are off", error.c_str());
+        return;
     }
     m_ownsAudioSubsystem = true;
     m_open = true;
