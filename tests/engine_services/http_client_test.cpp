@@ -300,8 +300,11 @@ TEST_F(HttpClientTest, ShutdownCancelsHungTransfersAndDropsTheirCallbacks) {
 // replies in transit falls once the reply is in the game thread's queue, before its callback runs.
 TEST_F(HttpClientTest, ARepliedRequestLeavesTransitBeforeItsCallbackRuns) {
     EXPECT_EQ(client.requestsInTransit(), 0u);
+    // A server that never answers: the request is still travelling when it is looked at, and its
+    // time-out (0.3 s) brings the reply.
+    SilentServer silent;
     int calls = 0;
-    client.send(get("http://127.0.0.1:" + std::to_string(refusedPort()) + "/"),
+    client.send(get("http://127.0.0.1:" + std::to_string(silent.port()) + "/slow"),
                 [&](const HttpResponse&) { ++calls; });
     EXPECT_EQ(client.requestsInTransit(), 1u);
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);

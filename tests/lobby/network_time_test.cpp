@@ -45,6 +45,17 @@ protected:
         LobbyFixture::TearDown();
     }
 
+    // Frames (with real time for the replies to come) until the network time is fresh again.
+    void waitForFreshTime() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (GameApplication::needRefreshTime && std::chrono::steady_clock::now() < deadline) {
+            harness().runFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(GameApplication::needRefreshTime) << "the time never came";
+        harness().runFrame();
+    }
+
     // Frames (with real time for the reply to come) until the lobby has no request out.
     void waitForReply(Lobby* lobby) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -171,8 +182,7 @@ TEST_F(NetworkTimeTest, RepliesWithoutAUsableTimeAreAskedAgainWithoutADialog) {
         EXPECT_EQ(lobby->timeRequestCount(), 2);
         // Once the server answers properly, the timers run.
         m_server.reset();
-        waitForReply(lobby);
-        EXPECT_FALSE(GameApplication::needRefreshTime);
+        waitForFreshTime();
         harness().runSeconds(1.0);
         EXPECT_NE(lobby->bonusLabel()->string(), "Loading...");
     }
@@ -183,8 +193,10 @@ TEST_F(NetworkTimeTest, AReplyForALobbyThatHasGoneIsDropped) {
     Lobby* lobby = showLobby(1);
     harness().runSeconds(1.0);
     ASSERT_TRUE(lobby->isFetchingTime());
-    // A new lobby replaces this one before the answer arrives.
+    // A new lobby replaces this one before the answer arrives (and has no need to ask itself).
     showLobby(2);
+    GameApplication::needRefreshTime = false;
+    DataCenterEx::currentNetworkTime = 12345;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (engine::HttpClient::shared().pendingRequests() > 0 &&
            std::chrono::steady_clock::now() < deadline) {
@@ -192,7 +204,8 @@ TEST_F(NetworkTimeTest, AReplyForALobbyThatHasGoneIsDropped) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     harness().runFrame();
-    // The new lobby asks for itself; the old one's answer reached nobody (no crash under ASan).
+    // The old lobby's answer reached nobody: the clock is as it was (and nothing crashed under ASan).
+    EXPECT_EQ(DataCenterEx::currentNetworkTime, 12345);
     EXPECT_NE(running<Lobby>(), nullptr);
 }
 
