@@ -6,22 +6,11 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Ref.h"
+#include "widgets/CoverFlowDelegate.h"
 
 namespace engine {
 class Sprite;
 }
-
-// Told what the carousel's player did.
-class CoverFlowDelegate {
-public:
-    // A new cover has come to rest in the centre.
-    virtual void onCoverSeleted(int index) = 0;
-    // The centre cover was touched and released without a drag.
-    virtual void onCoverTapped(int index) = 0;
-
-protected:
-    ~CoverFlowDelegate() = default;
-};
 
 // A horizontal, endlessly wrapping carousel of covers. The cover nearest the centre is drawn largest
 // and brightest; covers further out shrink and darken with their distance. The row follows the finger,
