@@ -25,6 +25,7 @@
 #include "engine/services/Settings.h"
 #include "engine/services/TextureCache.h"
 #include "lobby/SelectLevelSceneLayer.h"
+#include "widgets/TitleLayer.h"
 
 namespace {
 
@@ -76,7 +77,9 @@ void BM_LobbyFrameFlung(benchmark::State& state) {
             fling(director, i);
         director.mainLoop(engine::HeadlessHarness::kFrameStep);
     }
-    // TODO(title bar): start the wallet bar counting up here once TitleLayer is in the lobby.
+    // The wallet bar counts its credits up for the whole measurement (one step every frame).
+    if (TitleLayer* title = harness.findFirst<SelectLevelSceneLayer>(scene.get())->titleBar())
+        title->updateCoinsBy(1000000000);
 
     int frame = 0;
     const uint64_t allocationsBefore = bench::allocationCount();

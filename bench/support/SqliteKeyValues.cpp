@@ -35,6 +35,26 @@ bool SqliteKeyValues::update(const std::string& key, const std::string& value) {
     return done;
 }
 
+bool SqliteKeyValues::updateInOneTransaction(const Rows& rows) {
+    if (!exec("BEGIN IMMEDIATE"))
+        return false;
+    for (const auto& [key, value] : rows) {
+        if (!update(key, value)) {
+            exec("ROLLBACK");
+            return false;
+        }
+    }
+    return exec("COMMIT");
+}
+
+bool SqliteKeyValues::setAutoCheckpoint(int pages) {
+    return sqlite3_wal_autocheckpoint(m_db, pages) == SQLITE_OK;
+}
+
+bool SqliteKeyValues::checkpoint() {
+    return sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK;
+}
+
 bool SqliteKeyValues::exec(const char* sql) {
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }

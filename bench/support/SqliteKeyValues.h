@@ -23,6 +23,13 @@ public:
     bool usable() const { return m_ok; }
     // One durable single-row update of an existing key; false when SQLite refused it.
     bool update(const std::string& key, const std::string& value);
+    // Updates of existing keys in one durable transaction.
+    bool updateInOneTransaction(const Rows& rows);
+    // Pages the WAL may hold before SQLite checkpoints it on a commit (0: never; SQLite's default 1000).
+    bool setAutoCheckpoint(int pages);
+    // Copies the WAL into the database now; the next commit writes the WAL from its beginning again, over
+    // space the file already has.
+    bool checkpoint();
 
 private:
     bool exec(const char* sql);

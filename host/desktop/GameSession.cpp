@@ -30,6 +30,7 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/Log.h"
+#include "store/DesktopPurchaseFlow.h"
 #include "engine/services/Settings.h"
 #include "engine/services/TextureCache.h"
 
@@ -208,6 +209,8 @@ bool Session::setUp() {
 }
 
 void Session::tearDown() {
+    // A purchase confirmed just before the end still reaches the hand-over (and so the save).
+    DesktopPurchaseFlow::shared().waitForCompletions();
     engine::TextureCache::shared().shutdown();
     engine::TextureCache::shared().removeAllTextures();
     engine::FontRasterizer::install(nullptr);
@@ -456,6 +459,10 @@ int Session::runTour() {
                 m_app->applicationDidEnterBackground();
                 frame();
                 m_app->applicationWillEnterForeground();
+                break;
+            case TourStop::Action::ShowScene:
+                if (auto scene = tourSceneFor(stop.name))
+                    director->replaceScene(scene.get());
                 break;
         }
         if (!waitForTourState(stop.waitFor)) {

@@ -5,16 +5,20 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Node;
-}
+class Scene;
+}  // namespace engine
 
 // One stop of the screenshot tour: what the embedded configuration server does, what to do to get
 // there, what to wait for, how long to let it settle, and the name of the picture. Stops whose screen
 // does not exist (nothing changed on screen, or the awaited state never came) are skipped.
 struct TourStop {
-    enum class Action { None, Tap, Back, BackgroundAndReturn };
+    // ShowScene: replace the running scene with tourSceneFor(name) (a screen the route cannot reach yet).
+    // BackgroundAndReturn: the app goes to the background and comes straight back.
+    enum class Action { None, Tap, Back, ShowScene, BackgroundAndReturn };
     enum class WaitFor { Nothing, SceneChange, ConnectionError };
     // The tour starts with the server's replies held and failing, so that the check scene and its
     // connection-error dialog are pictured before the configuration can move the game on.
@@ -32,6 +36,9 @@ struct TourStop {
     // stands there today). Every other stop must be reached, or the tour ends with a non-zero status.
     bool pending = false;
 };
+
+// The scene a ShowScene stop shows, by the stop's name (nullptr for none).
+engine::RefPtr<engine::Scene> tourSceneFor(const std::string& stopName);
 
 // The route through the game's screens, in playing order: start-up check and its connection-error
 // dialog, lobby with its tips and dialogs, store, card count selection, a round with its overlays.

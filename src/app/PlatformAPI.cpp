@@ -3,6 +3,7 @@
 #include "app/DesktopPlatformHost.h"
 #include "app/HostCallBridge.h"
 #include "engine/services/Log.h"
+#include "store/DesktopPurchaseFlow.h"
 
 MPaymentObserver* PlatformAPI::m_pObserver = nullptr;
 
@@ -14,8 +15,9 @@ PlatformHost& defaultHost() {
     // Never destroyed: the bridge may be used while static objects are being torn down.
     static DesktopPlatformHost* host = [] {
         auto* desktop = new DesktopPlatformHost();
-        // No store here: a purchase completes at once, booked the way the phone's store callback is.
-        desktop->setPurchaseHandler([](int index) { HostCallBridge::purchaseCompleted(index); });
+        // No platform store here: the game asks for a yes, then completes the purchase from another
+        // thread, handed over and booked the way the phone's store callback is.
+        desktop->setPurchaseHandler([](int index) { DesktopPurchaseFlow::shared().request(index); });
         desktop->setMachineIdentifierFallback(true);
         return desktop;
     }();

@@ -59,6 +59,8 @@ void DataCenterEx::initUserData() {
         m_collections.m_collection_flags[stage] = 0;
     }
 
+    // A new player's records land together: a kill half-way must not leave some of them behind.
+    DataSync::SaveScope scope(m_sync);
     saveProfile();
     savePowerups();
     saveCollections();

@@ -20,6 +20,7 @@
 #include "lobby/SelectLevelSceneLayer.h"
 #include "widgets/GameButton.h"
 #include "widgets/LayerDialog.h"
+#include "widgets/TitleLayer.h"
 
 namespace {
 
@@ -78,7 +79,9 @@ bool SelectCardSceneLayer::init() {
     background->setPosition(480, 320);
     addChild(background.get());
 
-    // TODO(title bar): the wallet bar goes here, z-order kTitleZOrder, once TitleLayer lands.
+    auto title = TitleLayer::create();
+    addChild(title.get(), kTitleZOrder);
+    m_title = title.get();
 
     auto frame = engine::Sprite::create("UI/select_card_frame.png");
     frame->setPosition(480, 285);
@@ -124,9 +127,10 @@ void SelectCardSceneLayer::onTapCard(engine::MenuItem* item) {
     DataCenterEx& center = *DataCenterEx::sharedCenter();
     if (price <= 0 || center.getCreditCount() < price) {
         Util::playEffect("music/no-money-voice");
-        // TODO(store): StoreLayer::open(1) on the title bar's store, once the store lands.
         engine::log("card selection: %d cards cost %d credits, %lld owned: the store's credits page", k,
                     price, static_cast<long long>(center.getCreditCount()));
+        if (m_title)
+            m_title->openStore(1);
         return;
     }
     if (!center.subCredit(price)) {

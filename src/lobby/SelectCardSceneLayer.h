@@ -43,6 +43,7 @@ public:
     const std::vector<engine::MenuItemSprite*>& cardItems() const { return m_card_items; }
     engine::MenuItemSprite* homeItem() const { return m_home_item; }
     LayerDialog* tipDialog() const { return m_tip; }
+    TitleLayer* titleBar() const { return m_title; }
 
 private:
     bool init();

@@ -14,6 +14,7 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/SelectLevelSceneLayer.h"
+#include "widgets/TitleLayer.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ void SelectLevelSceneLayer::onBonusBtnCallback(engine::MenuItem* /*sender*/) {
 }
 
 void SelectLevelSceneLayer::addCreditsWhileBonus(long credits) {
-    // TODO(title bar): m_title->updateCoinsBy(credits) counts the bar's credits up, once TitleLayer lands.
+    if (m_title && credits > 0)
+        m_title->updateCoinsBy(credits);
     auto sprite = engine::Sprite::create("UI/powerup_credit.png");
     sprite->setPosition(75.5f, 90);
     sprite->setOpacity(0);

@@ -21,7 +21,9 @@
 #include "engine/ui/SpriteBatchNode.h"
 #include "engine/ui/SpriteFrameCache.h"
 #include "lobby/SelectCardSceneLayer.h"
+#include "store/SaleDialogLayer.h"
 #include "widgets/GameButton.h"
+#include "widgets/TitleLayer.h"
 
 int SelectLevelSceneLayer::m_cover_selected = -1;
 int SelectLevelSceneLayer::SHOW_AD_COUNTER = 0;
@@ -136,7 +138,9 @@ bool SelectLevelSceneLayer::init() {
     for (int i = 0; i < kStageCount; ++i)
         m_collection_btns[static_cast<size_t>(i)]->setEnabled(i == enabled);
 
-    // TODO(title bar): the wallet bar goes here, z-order kTitleZOrder, once TitleLayer lands.
+    auto title = TitleLayer::create();
+    addChild(title.get(), kTitleZOrder);
+    m_title = title.get();
 
     PlatformAPI::showRateDlg(DataCenterEx::need_rate);
     setKeypadEnabled(true);
@@ -536,8 +540,9 @@ void SelectLevelSceneLayer::checkAD() {
         offer = Util::nextRandom() % 2 == 0;
     }
     if (offer) {
-        // TODO(sale): SaleDialogLayer at kErrorDialogZOrder, then show(), once it lands.
-        engine::log("lobby: the sale offer is not built yet");
+        auto sale = SaleDialogLayer::create();
+        addChild(sale.get(), kErrorDialogZOrder);
+        sale->show();
     }
 }
 

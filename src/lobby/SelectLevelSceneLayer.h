@@ -96,6 +96,7 @@ public:
 
     // --- what tests and the autoplay bot look at ---
     CoverFlow* carousel() const { return m_cover_flow; }
+    TitleLayer* titleBar() const { return m_title; }
     const std::vector<engine::Sprite*>& covers() const { return m_covers; }
     const std::vector<engine::MenuItemSprite*>& collectionButtons() const { return m_collection_btns; }
     engine::LabelBMFont* bonusLabel() const { return m_bonus_label; }

@@ -77,17 +77,49 @@ bool DataSync::_saveString(const std::string& value, const std::string& key) {
             key.c_str(), value.size(), SaveCipher::kMaxTextSize);
         return false;
     }
+    if (m_scopeDepth > 0) {
+        m_staged[key] = *sealed;
+        return true;
+    }
+    engine::Settings::shared().setString(key, *sealed);
+    return flushSettings("after writing " + key);
+}
+
+void DataSync::beginSaveScope() {
+    ++m_scopeDepth;
+}
+
+bool DataSync::endSaveScope() {
+    if (m_scopeDepth == 0) {
+        engine::log("save store: a save scope ended that was never begun");
+        return false;
+    }
+    if (--m_scopeDepth > 0 || m_staged.empty()) {
+        return true;
+    }
     engine::Settings& settings = engine::Settings::shared();
-    settings.setString(key, *sealed);
-    if (!settings.flush()) {
-        engine::log("save store: flush failed after writing %s", key.c_str());
+    std::string keys;
+    for (const auto& [key, value] : m_staged) {
+        settings.setString(key, value);
+        keys += keys.empty() ? key : " " + key;
+    }
+    m_staged.clear();
+    return flushSettings("for " + keys);
+}
+
+bool DataSync::flushSettings(const std::string& what) {
+    ++m_flushes;
+    if (!engine::Settings::shared().flush()) {
+        engine::log("save store: flush failed %s", what.c_str());
         return false;
     }
     return true;
 }
 
 std::string DataSync::_getString(const std::string& key) {
-    const std::string stored = engine::Settings::shared().getString(key, "");
+    const auto staged = m_staged.find(key);
+    const std::string stored =
+        staged != m_staged.end() ? staged->second : engine::Settings::shared().getString(key, "");
     if (stored.empty()) {
         return "";
     }
@@ -163,6 +195,7 @@ int32_t DataSync::getCommLastDailyBonusTime() {
 }
 
 void DataSync::saveBonusPoolInfo(BonusPoolInfo pool) {
+    SaveScope scope(this);  // the pool's four keys land together
     _saveString(SaveRecords::stageMapText("bpt", pool.m_last_time), kPoolLastTimeKey);
     _saveString(SaveRecords::stageMapText("bpc", pool.m_claimed_count), kPoolClaimedKey);
     _saveString(SaveRecords::stageMapText("bpb", pool.m_bonus), kPoolBonusKey);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "data/Records.h"
@@ -8,20 +9,46 @@
 // The encrypted save store: each record is a short JSON text, zero-filled to one 256-byte block,
 // AES-128-ECB encrypted under a key taken from the device identifier, Base64-encoded and kept in the
 // engine's settings store, which is flushed after every write. Game thread only.
+//
+// One player action is one flush: inside a save scope (SaveScope, or beginSaveScope/endSaveScope, which
+// nest) saves only stage their values; the end of the outermost scope hands every staged key to the
+// settings store and flushes once, so the whole action lands or none of it does. Outside a scope every
+// save is durable when it returns.
 class DataSync {
 public:
+    // Stages the saves of its lifetime and flushes them once at its end (game thread only).
+    class SaveScope {
+    public:
+        explicit SaveScope(DataSync* sync) : m_sync(sync) { m_sync->beginSaveScope(); }
+        ~SaveScope() { m_sync->endSaveScope(); }
+        SaveScope(const SaveScope&) = delete;
+        SaveScope& operator=(const SaveScope&) = delete;
+
+    private:
+        DataSync* m_sync;
+    };
+
     // The process's store, keyed by PlatformAPI::getKey() when first used.
     static DataSync* shareSync();
 
     // A store keyed by `deviceIdentifier` (for tests and tools; the game uses shareSync()).
     explicit DataSync(const std::string& deviceIdentifier);
 
+    void beginSaveScope();
+    // Ends the innermost scope; the outermost one's end flushes what was staged. Returns false when that
+    // flush failed (the staged values then stay pending in the settings store for its next flush).
+    bool endSaveScope();
+    bool inSaveScope() const { return m_scopeDepth > 0; }
+    // Flushes this store has made (tests and benchmarks count them).
+    uint64_t flushCount() const { return m_flushes; }
+
     // True once in the life of an installation: the first call clears the flag.
     bool isFirstRun();
 
-    // Encrypts and stores `value` under `key` and flushes. A text over 255 bytes cannot be stored
-    // whole: it is refused (one log line) and the stored value is left as it was. Returns false when
-    // the text was refused or the flush failed.
+    // Encrypts and stores `value` under `key` and flushes (inside a save scope: stages it). A text over 255
+    // bytes cannot be stored whole: it is refused (one log line) and the stored value is left as it was.
+    // Returns false when the text was refused or the flush failed (a staged value's flush is the scope's
+    // end).
     bool _saveString(const std::string& value, const std::string& key);
     // The stored text, or "" when it is absent or unusable.
     std::string _getString(const std::string& key);
@@ -40,5 +67,11 @@ public:
     BonusPoolInfo getBonusPoolInfo();
 
 private:
+    bool flushSettings(const std::string& what);
+
     unsigned char m_key[16] = {};
+    int m_scopeDepth = 0;
+    // Sealed values saved inside the open scope, by key; read back by _getString until the flush.
+    std::map<std::string, std::string> m_staged;
+    uint64_t m_flushes = 0;
 };

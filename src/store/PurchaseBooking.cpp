@@ -5,6 +5,7 @@
 #include "app/PlatformAPI.h"
 #include "data/DataCenterEx.h"
 #include "engine/services/Log.h"
+#include "persist/DataSync.h"
 #include "store/PurchaseGrants.h"
 
 namespace PurchaseBooking {
@@ -20,6 +21,8 @@ bool bookPurchase(DataCenterEx& center, int index, MPaymentObserver* observer) {
     if (grant == nullptr) {
         engine::log("payment finish: no product for index %d, nothing booked", index);
     } else {
+        // Whatever the product books is durable, in one flush, before the observer hears of it.
+        DataSync::SaveScope scope(center.m_sync);
         switch (grant->kind) {
             case PurchaseGrantKind::Credit:
                 center.addCredit(grant->amount);

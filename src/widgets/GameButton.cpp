@@ -5,18 +5,22 @@
 
 namespace GameButton {
 
-engine::RefPtr<engine::MenuItemSprite> create(const std::string& picture,
-                                              engine::MenuItem::Callback callback) {
+engine::RefPtr<engine::MenuItemSprite> createQuiet(const std::string& picture,
+                                                   engine::MenuItem::Callback callback) {
     auto normal = engine::Sprite::create(picture);
     auto pressed = engine::Sprite::create(picture);
     pressed->setColor(kPressedTint);
-    return engine::MenuItemSprite::create(normal.get(), pressed.get(),
-                                          [callback = std::move(callback)](engine::MenuItem* item) {
-                                              Util::playEffect(kClickSound);
-                                              if (callback) {
-                                                  callback(item);
-                                              }
-                                          });
+    return engine::MenuItemSprite::create(normal.get(), pressed.get(), std::move(callback));
+}
+
+engine::RefPtr<engine::MenuItemSprite> create(const std::string& picture,
+                                              engine::MenuItem::Callback callback) {
+    return createQuiet(picture, [callback = std::move(callback)](engine::MenuItem* item) {
+        Util::playEffect(kClickSound);
+        if (callback) {
+            callback(item);
+        }
+    });
 }
 
 }  // namespace GameButton

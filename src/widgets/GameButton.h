@@ -14,5 +14,9 @@ inline constexpr const char* kClickSound = "music/click_sound";
 
 engine::RefPtr<engine::MenuItemSprite> create(const std::string& picture,
                                               engine::MenuItem::Callback callback);
+// The same button without the click, for actions that place the click sound themselves (after a
+// purchase request, say).
+engine::RefPtr<engine::MenuItemSprite> createQuiet(const std::string& picture,
+                                                   engine::MenuItem::Callback callback);
 
 }  // namespace GameButton

@@ -614,16 +614,30 @@ void lookText(Look& l) {
 
 // Touches laid over any shape where the game puts its own text on a picture:
 //   spot=X,Y,R spotfill=#..   a disc (a light badge under a dark label, a dark one under a light label)
+//   spots="X,Y,R,#..|..."     more such discs, each with its own colour
 //   marks="X:Y:words|..."     small captions at picture pixels (ink colour), marksize=N
+void drawSpot(Look& l, float sx, float sy, float sr, Rgba fill) {
+    auto disc = [=](float x, float y) { return sdCircle(x, y, sx, sy, sr); };
+    l.c.fill([=](float x, float y) { return sdCircle(x, y, sx, sy + 1.5f, sr); }, Rgba{0, 0, 0, 0.25f});
+    l.c.fill(disc, gloss(lighten(fill, 0.35f), fill, sy - sr, sy + sr));
+    l.c.stroke(disc, 1.5f, darken(fill, 0.45f));
+}
+
 void drawFinish(Look& l) {
     const std::string spot = l.e.value("spot");
     float sx = 0, sy = 0, sr = 0;
-    if (!spot.empty() && std::sscanf(spot.c_str(), "%f,%f,%f", &sx, &sy, &sr) == 3 && sr > 0) {
-        Rgba fill = parseColour(l.e.value("spotfill"), Rgba{1, 1, 1, 1});
-        auto disc = [=](float x, float y) { return sdCircle(x, y, sx, sy, sr); };
-        l.c.fill([=](float x, float y) { return sdCircle(x, y, sx, sy + 1.5f, sr); }, Rgba{0, 0, 0, 0.25f});
-        l.c.fill(disc, gloss(lighten(fill, 0.35f), fill, sy - sr, sy + sr));
-        l.c.stroke(disc, 1.5f, darken(fill, 0.45f));
+    if (!spot.empty() && std::sscanf(spot.c_str(), "%f,%f,%f", &sx, &sy, &sr) == 3 && sr > 0)
+        drawSpot(l, sx, sy, sr, parseColour(l.e.value("spotfill"), Rgba{1, 1, 1, 1}));
+    const std::string spots = l.e.value("spots");
+    for (size_t at = 0; at < spots.size();) {
+        size_t end = spots.find('|', at);
+        if (end == std::string::npos)
+            end = spots.size();
+        const std::string one = spots.substr(at, end - at);
+        at = end + 1;
+        char colour[16] = {};
+        if (std::sscanf(one.c_str(), "%f,%f,%f,%15s", &sx, &sy, &sr, colour) == 4 && sr > 0)
+            drawSpot(l, sx, sy, sr, parseColour(colour, Rgba{1, 1, 1, 1}));
     }
     const std::string marks = l.e.value("marks");
     const int size = l.e.intValue("marksize", 14);

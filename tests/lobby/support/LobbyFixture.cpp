@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/GameApplication.h"
+#include "engine/core/Random.h"
 #include "engine/services/Log.h"
 #include "engine/services/Settings.h"
 #include "lobby/SelectCardSceneLayer.h"
@@ -29,7 +30,14 @@ void LobbyFixture::SetUp() {
     PlatformAPI::setHost(&m_host);
 
     SelectLevelSceneLayer::m_cover_selected = -1;
+    // No entry offers the sale here: every draw is odd (1, 3, 5, ...), which still walks every residue
+    // of the odd moduli the deals use.
     SelectLevelSceneLayer::SHOW_AD_COUNTER = 1;
+    engine::Rand48::shared().setOverride([next = 1L]() mutable {
+        const long value = next;
+        next += 2;
+        return value;
+    });
     GameApplication::needRefreshTime = false;
     DataCenterEx::show_ads = 0;
     DataCenterEx::need_rate = 0;
@@ -47,6 +55,7 @@ void LobbyFixture::SetUp() {
 
 void LobbyFixture::TearDown() {
     m_harness.reset();
+    engine::Rand48::shared().setOverride(nullptr);
     PlatformAPI::setHost(nullptr);
     engine::setLogSink(nullptr);
     engine::Settings::shared().close();

@@ -1,0 +1,30 @@
+#include "results/ResultBooking.h"
+
+#include "data/DataCenterEx.h"
+#include "data/RewardKey.h"
+#include "persist/DataSync.h"
+
+namespace ResultBooking {
+
+void book(DataCenterEx& center, const ResultMetaEx& result) {
+    DataSync::SaveScope scope(center.m_sync);
+    center.addCoins(result.m_coins);
+    center.addCredit(result.m_credits);
+    center.addXP(result.m_xp);
+    if (!result.m_collection_items.empty()) {
+        const CollectionItemEx& item = result.m_collection_items.front();
+        center.setCollectionClaimedStatus(item.m_stage_id, item.m_item_id, true);
+    }
+    for (const std::string& key : result.m_chest_rewards) {
+        const RewardKey reward = RewardKey::parse(key);
+        if (reward.kind == "POWERUP") {
+            center.addNormalPowerup(reward.amount);
+        } else if (reward.kind == "COINS") {
+            center.addCoins(reward.amount);
+        } else if (reward.kind == "CREDIT") {
+            center.addCredit(reward.amount);
+        }
+    }
+}
+
+}  // namespace ResultBooking

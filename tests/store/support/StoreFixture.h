@@ -1,0 +1,101 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/PlatformAPI.h"
+#include "data/DataCenterEx.h"
+#include "engine/backend/headless/HeadlessHarness.h"
+#include "engine/core/Layer.h"
+#include "engine/services/Settings.h"
+#include "engine/ui/Menu.h"
+#include "widgets/GameButton.h"
+
+// The Java host as the store sees it: purchase requests and analytics events, in order.
+class RecordingStoreHost : public PlatformHost {
+public:
+    void buyProduct(int index) override { requests.push_back(index); }
+    void showRateDlg(int) override {}
+    void setMultiTouchEnable(int) override {}
+    void umenOnEvent(const std::string& eventId) override { events.push_back(eventId); }
+    void initTapjoy() override {}
+    void feedback() override {}
+    void clickPokerAds() override {}
+    void clickSlotsAds() override {}
+    void showTapjoy() override {}
+    std::string getImei() override { return "store-test"; }
+
+    std::vector<int> requests;
+    std::vector<std::string> events;
+};
+
+class RecordingPaymentObserver : public MPaymentObserver {
+public:
+    void onBuyItemSuccess(int index) override { successes.push_back(index); }
+    void onBuyItemFailded(int index) override {
+        ADD_FAILURE() << "nothing native reports a failure: " << index;
+    }
+    std::vector<int> successes;
+};
+
+// A full-screen layer under the store that counts the touches reaching it.
+class BelowCounter : public engine::Layer {
+public:
+    BelowCounter() {
+        setTouchMode(engine::TouchMode::OneByOne);
+        setTouchPriority(0);
+        setTouchEnabled(true);
+    }
+    bool onTouchBegan(engine::Touch*) override {
+        ++began;
+        return true;
+    }
+    int began = 0;
+};
+
+// A running scene with a touch counter and an ordinary button (at 100, 100) under whatever the test
+// puts on top, the shared data center over a fresh data folder, a recording host and observer.
+class StoreFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bingo-store-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        ASSERT_TRUE(engine::Settings::shared().open(m_folder));
+        PlatformAPI::setHost(&m_host);
+        PlatformAPI::setPaymentObserver(&m_observer);
+        m_savedProfile = center().m_profile;
+
+        m_scene = engine::Scene::create();
+        m_below = engine::makeRef<BelowCounter>();
+        m_scene->addChild(m_below.get());
+        auto button =
+            GameButton::create("UI/btn_dialog_yes.png", [this](engine::MenuItem*) { ++m_belowPresses; });
+        button->setPosition(100, 100);
+        m_scene->addChild(engine::Menu::create({button.get()}).get(), 1);
+        m_harness.director().runWithScene(m_scene.get());
+        m_harness.runFrame();
+    }
+
+    void TearDown() override {
+        center().m_profile = m_savedProfile;
+        PlatformAPI::setPaymentObserver(nullptr);
+        PlatformAPI::setHost(nullptr);
+        engine::Settings::shared().close();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    static DataCenterEx& center() { return *DataCenterEx::sharedCenter(); }
+
+    engine::HeadlessHarness m_harness;
+    RecordingStoreHost m_host;
+    RecordingPaymentObserver m_observer;
+    engine::RefPtr<engine::Scene> m_scene;
+    engine::RefPtr<BelowCounter> m_below;
+    int m_belowPresses = 0;
+    std::string m_folder;
+    ProfileInfo m_savedProfile;
+};
