@@ -108,8 +108,9 @@ void Settings::loadFiles() {
                     contents.size());
                 snapshotIntact = false;
             } else if (snapshot.droppedBytes > 0) {
-                log("settings: %s is damaged after byte %zu; kept %zu keys before it", kSnapshotName,
-                    snapshot.validSize, snapshot.entries.size());
+                log("settings: %s has %zu damaged bytes; their keys are dropped, the %zu keys of its intact "
+                    "records kept",
+                    kSnapshotName, snapshot.droppedBytes, snapshot.entries.size());
                 m_needsCompaction = true;
             }
             m_generation = snapshot.generation;
@@ -154,8 +155,8 @@ void Settings::loadFiles() {
         m_values[key] = std::move(value);
     }
     if (journal.droppedBytes > 0) {
-        log("settings: dropped %zu bytes of a torn or damaged record at the end of %s", journal.droppedBytes,
-            kJournalName);
+        log("settings: dropped %zu bytes of torn or damaged records in %s; its intact records are kept",
+            journal.droppedBytes, kJournalName);
         m_needsCompaction = true;
     }
     if (!snapshotIntact || journal.generation != m_generation) {
@@ -167,6 +168,8 @@ void Settings::loadFiles() {
 }
 
 void Settings::close() {
+    // What an unfinished batch changed is flushed like any other pending change.
+    m_batchDepth = 0;
     if (m_open && (!m_dirty.empty() || m_needsCompaction)) {
         flush();
     }
@@ -219,6 +222,9 @@ bool Settings::flush() {
     if (!m_open) {
         return false;
     }
+    if (m_batchDepth > 0) {
+        return true;
+    }
     if (m_dirty.empty() && !m_needsCompaction) {
         return true;
     }
@@ -232,6 +238,13 @@ bool Settings::flush() {
         m_dirty.clear();
     }
     return written;
+}
+
+bool Settings::endBatch() {
+    if (m_batchDepth > 0 && --m_batchDepth > 0) {
+        return true;
+    }
+    return flush();
 }
 
 bool Settings::writeToJournal() {

@@ -47,6 +47,13 @@ public:
     // Durable when it returns true. On false the changes stay pending for the next flush.
     bool flush();
 
+    // Changes that must land together or not at all (a grant and the mark that it is booked): while a
+    // batch is open, flush() writes nothing and returns true when the store is open; ending the
+    // outermost batch flushes once, so that everything changed in it is one record, and returns
+    // whether that flush is durable. Batches nest.
+    void beginBatch() { ++m_batchDepth; }
+    bool endBatch();
+
     // The journal's size: a flush whose record does not fit compacts into a new snapshot instead.
     // 0 (the default) means kDefaultJournalLimit or four times the snapshot, whichever is larger. A new
     // limit shapes the journals made from then on.
@@ -80,6 +87,7 @@ private:
     bool m_needsCompaction = false;
     // Set by loadFiles when a settings file exists but reading it failed.
     bool m_unreadable = false;
+    int m_batchDepth = 0;
 };
 
 }  // namespace engine

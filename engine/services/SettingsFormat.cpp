@@ -1,5 +1,6 @@
 #include "engine/services/SettingsFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -71,30 +72,56 @@ bool readString(std::string_view payload, size_t& at, std::string_view& out) {
     return true;
 }
 
-// Decodes a payload whose checksum already matched; a payload that does not describe itself exactly
-// (counts and lengths adding up to its size) is treated as damaged.
-bool decodePayload(std::string_view payload, Entries& into) {
+// Whether a payload describes itself exactly: its count, then that many key/value pairs whose lengths
+// add up to its size. A payload that does not is treated as damaged, whatever its checksum.
+bool payloadIsWellFormed(std::string_view payload) {
     if (payload.size() < 4) {
         return false;
     }
     uint32_t count = getU32(payload, 0);
     size_t at = 4;
-    std::vector<std::pair<std::string_view, std::string_view>> decoded;
+    std::string_view key;
+    std::string_view value;
     for (uint32_t i = 0; i < count; ++i) {
-        std::string_view key;
-        std::string_view value;
         if (!readString(payload, at, key) || !readString(payload, at, value)) {
             return false;
         }
-        decoded.emplace_back(key, value);
     }
-    if (at != payload.size()) {
-        return false;
-    }
-    for (auto& [key, value] : decoded) {
+    return at == payload.size();
+}
+
+// Adds the pairs of a well-formed payload to `into`, later pairs overriding earlier ones.
+void decodePayload(std::string_view payload, Entries& into) {
+    uint32_t count = getU32(payload, 0);
+    size_t at = 4;
+    std::string_view key;
+    std::string_view value;
+    for (uint32_t i = 0; i < count && readString(payload, at, key) && readString(payload, at, value); ++i) {
         into[std::string(key)] = std::string(value);
     }
-    return true;
+}
+
+// The size of the intact record starting at `at` (prefix and payload), or 0 when the bytes there are no
+// intact record: payload inside the file, checksum matching, counts and lengths adding up. Each
+// candidate's payload is charged to `budget`; once it is spent nothing more counts as intact.
+size_t intactRecordSize(std::string_view contents, size_t at, size_t& budget) {
+    if (contents.size() - at < kRecordPrefixSize) {
+        return 0;
+    }
+    uint32_t length = getU32(contents, at);
+    if (length < 4 || contents.size() - at - kRecordPrefixSize < length) {
+        return 0;
+    }
+    if (budget < length) {
+        budget = 0;
+        return 0;
+    }
+    budget -= length;
+    std::string_view payload = contents.substr(at + kRecordPrefixSize, length);
+    if (crc32(payload) != getU32(contents, at + 4) || !payloadIsWellFormed(payload)) {
+        return 0;
+    }
+    return kRecordPrefixSize + length;
 }
 
 }  // namespace
@@ -151,31 +178,44 @@ ParsedFile parseFile(FileKind kind, std::string_view contents) {
     }
     parsed.headerValid = true;
     parsed.generation = getU64(contents, 8);
+    // Looking for the next intact record after damage checks a checksum at each byte; the budget keeps
+    // that linear in the file's size whatever the bytes are.
+    size_t budget = kResyncBudgetPerByte * contents.size() + kResyncBudgetFloor;
     size_t at = kHeaderSize;
-    while (contents.size() - at >= kRecordPrefixSize) {
-        uint32_t length = getU32(contents, at);
-        uint32_t checksum = getU32(contents, at + 4);
-        if (contents.size() - at - kRecordPrefixSize < length) {
+    size_t intactEnd = at;
+    while (at < contents.size()) {
+        if (size_t size = intactRecordSize(contents, at, budget); size > 0) {
+            decodePayload(contents.substr(at + kRecordPrefixSize, size - kRecordPrefixSize), parsed.entries);
+            at += size;
+            intactEnd = at;
+            continue;
+        }
+        // Damage (or the journal's free space): one bad record costs only its own keys, so the records
+        // after it still count. Zeros never form an intact record, so free space is crossed to its end.
+        size_t next = at + 1;
+        while (next < contents.size() && intactRecordSize(contents, next, budget) == 0) {
+            ++next;
+            // A record's length is not zero, so no record starts where four zero bytes do: a run of zeros
+            // (the journal's free space) is crossed at once.
+            if (next < contents.size() && contents[next] == '\0') {
+                const size_t nonZero = contents.find_first_not_of('\0', next);
+                next = nonZero == std::string_view::npos
+                           ? contents.size()
+                           : std::max(next, nonZero - std::min<size_t>(nonZero, 3));
+            }
+        }
+        if (next >= contents.size()) {
             break;
         }
-        std::string_view payload = contents.substr(at + kRecordPrefixSize, length);
-        if (crc32(payload) != checksum) {
-            break;
-        }
-        Entries recordEntries;
-        if (!decodePayload(payload, recordEntries)) {
-            break;
-        }
-        for (auto& [key, value] : recordEntries) {
-            parsed.entries[key] = std::move(value);
-        }
-        at += kRecordPrefixSize + length;
+        parsed.droppedBytes += next - intactEnd;
+        at = next;
+        intactEnd = next;
     }
-    parsed.validSize = at;
-    std::string_view rest = contents.substr(at);
+    parsed.validSize = intactEnd;
+    std::string_view rest = contents.substr(intactEnd);
     // Zeros never form an intact record (an empty payload lacks its count), so a zero run is free space.
     bool allZero = kind == FileKind::Journal && rest.find_first_not_of('\0') == std::string_view::npos;
-    (allZero ? parsed.freeBytes : parsed.droppedBytes) = rest.size();
+    (allZero ? parsed.freeBytes : parsed.droppedBytes) += rest.size();
     return parsed;
 }
 

@@ -17,6 +17,10 @@ enum class FileKind : uint8_t { Snapshot, Journal };
 constexpr size_t kHeaderSize = 20;
 constexpr size_t kRecordPrefixSize = 8;
 constexpr uint32_t kFormatVersion = 1;
+// After damage, the search for the next intact record may check this many payload bytes per byte of
+// the file (plus the floor) before it gives up and drops the rest.
+constexpr size_t kResyncBudgetPerByte = 64;
+constexpr size_t kResyncBudgetFloor = 1 << 20;
 
 using Entries = std::map<std::string, std::string>;
 
@@ -30,13 +34,13 @@ size_t encodedRecordSize(const std::vector<std::pair<std::string_view, std::stri
 struct ParsedFile {
     bool headerValid = false;
     uint64_t generation = 0;
-    // Every entry of the intact records, later records overriding earlier ones.
+    // Every entry of the intact records, later records overriding earlier ones. A damaged record costs
+    // only its own entries: reading goes on with the next intact record after it.
     Entries entries;
-    // Bytes of the header and of the intact records: where the next record goes, or where the first
-    // damaged or torn record starts.
+    // The end of the last intact record (or of the header): where the next record goes.
     size_t validSize = 0;
-    // Bytes after validSize when any of them is not zero (a torn tail or a damaged record and whatever
-    // follows it).
+    // Bytes that belong to no intact record: damaged records skipped between intact ones, plus the bytes
+    // after validSize when any of them is not zero (a torn tail or damage).
     size_t droppedBytes = 0;
     // Bytes after validSize when all of them are zero (a journal's free space).
     size_t freeBytes = 0;

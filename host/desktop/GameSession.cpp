@@ -30,9 +30,9 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/Log.h"
-#include "store/DesktopPurchaseFlow.h"
 #include "engine/services/Settings.h"
 #include "engine/services/TextureCache.h"
+#include "store/DesktopPurchaseFlow.h"
 
 namespace fs = std::filesystem;
 
@@ -459,6 +459,10 @@ int Session::runTour() {
                 m_app->applicationDidEnterBackground();
                 frame();
                 m_app->applicationWillEnterForeground();
+                break;
+            case TourStop::Action::Show:
+                if (stop.show && director->runningScene())
+                    stop.show(*director->runningScene());
                 break;
             case TourStop::Action::ShowScene:
                 if (auto scene = tourSceneFor(stop.name))

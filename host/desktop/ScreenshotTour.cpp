@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "TourDialogs.h"
 #include "app/ConnectErrorDlgLayer.h"
 #include "data/DataCenterEx.h"
 #include "engine/core/Node.h"
@@ -38,13 +39,15 @@ const std::vector<TourStop>& screenshotTourRoute() {
     using W = TourStop::WaitFor;
     using S = TourStop::Server;
     // Positions are the screens' own layout (design points, origin bottom-left).
-    static const std::vector<TourStop> route = {
+    static const std::vector<TourStop> route = withLobbyDialogStops({
         {"01-configuration-check", S::Keep, A::None, {}, W::Nothing, 0.4, true},
         {"02-connection-error", S::ReleaseFailing, A::None, {}, W::ConnectionError, 1.0, true},
         {"try-again", S::ServeNormally, A::Tap, {480.f, 140.f}, W::Nothing, 0.0, false},
         {"03-stage-selection", S::Keep, A::None, {}, W::SceneChange, 2.5, true},
-        // The welcome tip's skip (the lobby's tips are still being built).
-        {"04-stage-selection-after-tip", S::Keep, A::Tap, {607.5f, 46.f}, W::Nothing, 1.0, true, true},
+        // A new player's tips: the welcome tip's skip, then the collection and bonus tips' skips.
+        {"04-stage-selection-after-tip", S::Keep, A::Tap, {607.5f, 46.f}, W::Nothing, 1.0, true},
+        {"collection-tip-skip", S::Keep, A::Tap, {607.5f, 56.f}, W::Nothing, 1.0, false},
+        {"bonus-tip-skip", S::Keep, A::Tap, {607.5f, 56.f}, W::Nothing, 1.0, false},
         // The sale offer a process's first lobby shows (when no welcome tip is up): its close button.
         {"sale-close", S::Keep, A::Tap, {791.f, 512.5f}, W::Nothing, 1.0, false},
         {"05-stage-selection-bonus-collected", S::Keep, A::Tap, {109.5f, 41.5f}, W::Nothing, 1.5, true},
@@ -65,10 +68,10 @@ const std::vector<TourStop>& screenshotTourRoute() {
          W::Nothing,
          2.0,
          true},
-        {"09-options-dialog", S::Keep, A::Tap, {925.5f, 604.f}, W::Nothing, 1.0, true, true},
-        {"options-close", S::Keep, A::Tap, {803.f, 476.5f}, W::Nothing, 1.0, false, true},
-        {"10-payout-dialog", S::Keep, A::Tap, {769.5f, 41.5f}, W::Nothing, 1.0, true, true},
-        {"payout-close", S::Keep, A::Tap, {735.f, 500.5f}, W::Nothing, 1.0, false, true},
+        {"09-options-dialog", S::Keep, A::Tap, {925.5f, 604.f}, W::Nothing, 1.0, true},
+        {"options-close", S::Keep, A::Tap, {803.f, 476.5f}, W::Nothing, 1.0, false},
+        {"10-payout-dialog", S::Keep, A::Tap, {769.5f, 41.5f}, W::Nothing, 1.0, true},
+        {"payout-close", S::Keep, A::Tap, {735.f, 500.5f}, W::Nothing, 1.0, false},
         {"11-store", S::Keep, A::Tap, {187.f, 600.f}, W::Nothing, 1.5, true},
         {"12-store-coins", S::Keep, A::Tap, {480.f, 505.f}, W::Nothing, 1.0, true},
         {"13-store-powerups", S::Keep, A::Tap, {778.f, 505.f}, W::Nothing, 1.0, true},
@@ -76,12 +79,20 @@ const std::vector<TourStop>& screenshotTourRoute() {
         {"14-card-count-selection", S::Keep, A::Tap, {480.f, 300.f}, W::SceneChange, 2.0, true},
         // The cards tip's skip.
         {"15-card-count-after-tip", S::Keep, A::Tap, {456.5f, 124.f}, W::Nothing, 1.0, true},
-        {"16-round-start", S::Keep, A::Tap, {154.f, 385.f}, W::SceneChange, 2.0, true, true},
-        {"17-round-countdown", S::Keep, A::None, {}, W::Nothing, 3.5, true, true},
-        {"18-round-playing", S::Keep, A::None, {}, W::Nothing, 4.0, true, true},
-        {"19-round-daub", S::Keep, A::Tap, {337.f, 405.5f}, W::Nothing, 1.0, true, true},
-        {"20-round-false-bingo", S::Keep, A::Tap, {473.f, 59.f}, W::Nothing, 1.0, true, true},
-        {"21-stage-selection-from-round", S::Keep, A::Tap, {44.f, 576.f}, W::Nothing, 2.5, true, true},
+        {"16-round-start", S::Keep, A::Tap, {154.f, 385.f}, W::SceneChange, 2.0, true, nullptr, true},
+        {"17-round-countdown", S::Keep, A::None, {}, W::Nothing, 3.5, true, nullptr, true},
+        {"18-round-playing", S::Keep, A::None, {}, W::Nothing, 4.0, true, nullptr, true},
+        {"19-round-daub", S::Keep, A::Tap, {337.f, 405.5f}, W::Nothing, 1.0, true, nullptr, true},
+        {"20-round-false-bingo", S::Keep, A::Tap, {473.f, 59.f}, W::Nothing, 1.0, true, nullptr, true},
+        {"21-stage-selection-from-round",
+         S::Keep,
+         A::Tap,
+         {44.f, 576.f},
+         W::Nothing,
+         2.5,
+         true,
+         nullptr,
+         true},
         // The result scene, shown directly; its times run from the scene's start: credits count up
         // from 3 s, the level-up panel is in at 8.6 s, the unlocked stage at 13.6 s, the chests open
         // every 3 s from 15.6 s and the item is found at 24.6 s.
@@ -90,7 +101,7 @@ const std::vector<TourStop>& screenshotTourRoute() {
         {"24-result-stage-unlock", S::Keep, A::None, {}, W::Nothing, 4.4, true},
         {"25-result-chest-opening", S::Keep, A::None, {}, W::Nothing, 3.3, true},
         {"26-result-collection-item", S::Keep, A::None, {}, W::Nothing, 7.9, true},
-    };
+    });
     return route;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,9 @@ class Scene;
 // does not exist (nothing changed on screen, or the awaited state never came) are skipped.
 struct TourStop {
     // ShowScene: replace the running scene with tourSceneFor(name) (a screen the route cannot reach yet).
+    // Show: `show` puts a screen of its own on the running scene.
     // BackgroundAndReturn: the app goes to the background and comes straight back.
-    enum class Action { None, Tap, Back, ShowScene, BackgroundAndReturn };
+    enum class Action { None, Tap, Back, ShowScene, Show, BackgroundAndReturn };
     enum class WaitFor { Nothing, SceneChange, ConnectionError };
     // The tour starts with the server's replies held and failing, so that the check scene and its
     // connection-error dialog are pictured before the configuration can move the game on.
@@ -32,6 +34,7 @@ struct TourStop {
     WaitFor waitFor = WaitFor::Nothing;
     double settle = 1.0;  // virtual seconds to let animations finish before the picture
     bool capture = true;  // false: a step on the way (closing a dialog)
+    std::function<void(engine::Node& scene)> show = nullptr;
     // A stop of a screen still being built: the tour passes it by (its taps would land on whatever
     // stands there today). Every other stop must be reached, or the tour ends with a non-zero status.
     bool pending = false;

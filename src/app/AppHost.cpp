@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/GameApplication.h"
+#include "app/HostCallBridge.h"
 #include "data/DataCenterEx.h"
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
@@ -16,6 +17,7 @@
 #include "engine/services/Log.h"
 #include "engine/services/Settings.h"
 #include "engine/services/TextureCache.h"
+#include "store/PendingGrants.h"
 
 namespace {
 
@@ -37,6 +39,10 @@ std::atomic<GameApplication*> g_application{nullptr};
 // Whether the game has ended, refreshed on the rendering thread after everything that can end it, so
 // that the host may ask from any thread (its UI thread decides when to finish the activity).
 std::atomic<bool> g_finished{false};
+
+// Set (under the paths' mutex) by the first data folder: the pending grants and the save both live in
+// it, so a later one is ignored.
+bool g_dataFolderGiven = false;
 
 // Set once the background services have been stopped after the end (rendering thread only).
 bool g_servicesReleased = false;
@@ -61,10 +67,12 @@ void refreshFinished() {
     releaseServicesOnceFinished();
 }
 
-void applyHostPaths() {
+// The host's paths, applied on the rendering thread. The data folder is taken only by the start: a
+// running game keeps the save it loaded.
+void applyHostPaths(bool starting) {
     HostPaths& paths = hostPaths();
     std::lock_guard lock(paths.mutex);
-    if (paths.dataFolder) {
+    if (starting && paths.dataFolder) {
         if (!engine::Settings::shared().open(*paths.dataFolder)) {
             engine::log("settings: cannot use the data folder, progress will not be kept");
         }
@@ -80,6 +88,40 @@ void applyHostPaths() {
     }
 }
 
+// Rendering thread. The size of the last surface created before the game could start.
+std::optional<std::pair<int, int>> g_waitingSurface;
+
+// Starts the game on a surface of that size once the data folder is known: the save is opened, the
+// player's data loaded from it and what the host reported before (or a previous run left unbooked) is
+// booked, and only then does anything else run. False while the folder is still missing.
+bool startGame(int width, int height) {
+    {
+        HostPaths& paths = hostPaths();
+        std::lock_guard lock(paths.mutex);
+        if (!paths.dataFolder) {
+            if (!g_waitingSurface) {
+                engine::log(
+                    "start: no data folder yet (nativeSetDataFolder comes first); the game waits for it");
+            }
+            g_waitingSurface = std::make_pair(width, height);
+            return false;
+        }
+    }
+    g_waitingSurface.reset();
+    engine::TaskQueue::shared().bindGameThread();
+    applyHostPaths(true);
+    DataCenterEx::sharedCenter();
+    HostCallBridge::bookPendingGrants();
+
+    engine::Director* director = engine::Director::getInstance();
+    director->setFrameSize({static_cast<float>(width), static_cast<float>(height)});
+    auto* app = new GameApplication();
+    g_application.store(app);
+    app->launch();
+    refreshFinished();
+    return true;
+}
+
 void dispatchTouch(engine::TouchPhase phase, int id, float x, float y) {
     engine::Director::getInstance()->handleTouches(phase, {engine::TouchPoint{id, {x, y}}});
 }
@@ -87,8 +129,17 @@ void dispatchTouch(engine::TouchPhase phase, int id, float x, float y) {
 }  // namespace
 
 void AppHost::setDataFolder(const std::string& folder) {
-    std::lock_guard lock(hostPaths().mutex);
-    hostPaths().dataFolder = folder;
+    {
+        std::lock_guard lock(hostPaths().mutex);
+        if (g_dataFolderGiven) {
+            engine::log("start: the data folder is given once, before the start; this one is ignored");
+            return;
+        }
+        g_dataFolderGiven = true;
+        hostPaths().dataFolder = folder;
+    }
+    // From now on a purchase the host reports is durable before its call returns.
+    PendingGrants::shared().open(folder);
 }
 
 void AppHost::setResourceFolder(const std::string& folder) {
@@ -107,24 +158,25 @@ void AppHost::setConfigServerHost(const std::string& host) {
 }
 
 void AppHost::surfaceCreated(int width, int height) {
-    engine::TaskQueue::shared().bindGameThread();
-    applyHostPaths();
-    engine::Director* director = engine::Director::getInstance();
-    if (!director->hasView()) {
-        director->setFrameSize({static_cast<float>(width), static_cast<float>(height)});
-        auto* app = new GameApplication();
-        g_application.store(app);
-        app->launch();
-        refreshFinished();
+    if (g_application.load() == nullptr) {
+        startGame(width, height);
         return;
     }
     // The surface was re-created (after the background): its textures are gone, the game state is not.
+    engine::TaskQueue::shared().bindGameThread();
+    applyHostPaths(false);
+    engine::Director* director = engine::Director::getInstance();
     director->setFrameSize({static_cast<float>(width), static_cast<float>(height)});
     engine::TextureCache::shared().reloadAllTextures();
     engine::NotificationCenter::getInstance().postNotification("event_come_to_foreground");
 }
 
 void AppHost::drawFrame() {
+    // Before the start nothing runs: no queued call, no scene, nothing that could read the save.
+    if (g_application.load() == nullptr &&
+        !(g_waitingSurface && startGame(g_waitingSurface->first, g_waitingSurface->second))) {
+        return;
+    }
     engine::Director* director = engine::Director::getInstance();
     if (director->isEnded()) {
         return;

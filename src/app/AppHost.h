@@ -15,14 +15,19 @@ public:
 
     // Set before the first surface: where the settings store lives, where the app's resource files
     // are, and the configuration server's host (e.g. "http://127.0.0.1:18080"). Any thread.
+    // The data folder comes first of all: it opens the pending grants at once (so that a purchase
+    // reported from then on is durable before its call returns), and the game starts only once it is
+    // known. It is taken once: a second folder is ignored with a log line.
     static void setDataFolder(const std::string& folder);
     static void setResourceFolder(const std::string& folder);
     static void setConfigServerHost(const std::string& host);
 
     // The native initialisation: called with the surface's pixel size each time the rendering surface
-    // is created. The first call starts the game; later ones restore the graphics state.
+    // is created. The first call starts the game (opens the save, loads the player, books the grants the
+    // host reported before, binds the game thread, launches); later ones restore the graphics state.
+    // Without a data folder yet it starts nothing: the first frame after the folder arrives starts.
     static void surfaceCreated(int width, int height);
-    // One frame, timed by engine::clock().
+    // One frame, timed by engine::clock(). Before the start it does nothing at all.
     static void drawFrame();
     // Touches in surface pixels, origin at the top-left.
     static void touchesBegin(int id, float x, float y);

@@ -9,19 +9,10 @@
 #include "data/DataCenterEx.h"
 #include "engine/core/TaskQueue.h"
 #include "engine/services/Log.h"
+#include "store/PendingGrants.h"
+#include "store/PurchaseBooking.h"
 
 namespace {
-
-// Runs `work` on the game thread: now when already there, else at the start of the next frame.
-template <typename Work>
-void onGameThread(Work work) {
-    engine::TaskQueue& queue = engine::TaskQueue::shared();
-    if (queue.isGameThread()) {
-        work();
-    } else {
-        queue.post(std::move(work));
-    }
-}
 
 // The answer slot shared by a waiting host thread and the task that fills it; either may finish first.
 struct SummaryAnswer {
@@ -30,14 +21,33 @@ struct SummaryAnswer {
     std::optional<std::string> text;
 };
 
+// A grant reported on the game thread is booked at once. Any other thread (or any thread before the
+// game has started and so has a game thread) makes it durable in the pending grants first and returns
+// only then; the next frame, or the next start, books it.
+template <typename Book>
+void grant(PendingGrants::Kind kind, int32_t value, Book book) {
+    engine::TaskQueue& queue = engine::TaskQueue::shared();
+    if (queue.isGameThread()) {
+        book();
+        return;
+    }
+    PendingGrants::shared().add(kind, value);
+    queue.post([] { HostCallBridge::bookPendingGrants(); });
+}
+
 }  // namespace
 
 void HostCallBridge::purchaseCompleted(int index) {
-    onGameThread([index] { PlatformAPI::paymentFinish(index); });
+    grant(PendingGrants::Kind::Purchase, index, [index] { PlatformAPI::paymentFinish(index); });
 }
 
 void HostCallBridge::freeCreditsGranted(int amount) {
-    onGameThread([amount] { PlatformAPI::freeCreditFinish(amount); });
+    grant(PendingGrants::Kind::FreeCredits, amount, [amount] { PlatformAPI::freeCreditFinish(amount); });
+}
+
+void HostCallBridge::bookPendingGrants() {
+    PurchaseBooking::bookPendingGrants(*DataCenterEx::sharedCenter(), PendingGrants::shared(),
+                                       PlatformAPI::getPaymentObserver());
 }
 
 std::optional<std::string> HostCallBridge::playerSummary(std::chrono::milliseconds wait) {

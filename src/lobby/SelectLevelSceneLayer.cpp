@@ -20,9 +20,12 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteBatchNode.h"
 #include "engine/ui/SpriteFrameCache.h"
+#include "lobby/DialyBonusLayer.h"
 #include "lobby/SelectCardSceneLayer.h"
 #include "store/SaleDialogLayer.h"
 #include "widgets/GameButton.h"
+#include "widgets/OptionsLayer.h"
+#include "widgets/PayoutLayer.h"
 #include "widgets/TitleLayer.h"
 
 int SelectLevelSceneLayer::m_cover_selected = -1;
@@ -72,6 +75,10 @@ engine::RefPtr<engine::Scene> SelectLevelSceneLayer::scene() {
     return scene;
 }
 
+SelectLevelSceneLayer::SelectLevelSceneLayer() : m_tips(std::make_unique<LobbyTips>(*this)) {}
+
+SelectLevelSceneLayer::~SelectLevelSceneLayer() = default;
+
 engine::RefPtr<SelectLevelSceneLayer> SelectLevelSceneLayer::create() {
     auto layer = engine::makeRef<SelectLevelSceneLayer>();
     if (!layer->init())
@@ -109,6 +116,14 @@ int SelectLevelSceneLayer::startingCover(long long xp) {
 bool SelectLevelSceneLayer::init() {
     DataCenterEx& center = *DataCenterEx::sharedCenter();
     const long long xp = center.getXpCount();
+
+    // The collections book shows its items in the game's clipped carousel.
+    LevelBackLayer::setCarouselFactory([](std::vector<engine::Sprite*> cards, CoverFlowDelegate* delegate) {
+        engine::RefPtr<CoverFlowEx> flow = CoverFlowEx::layerWithCovers(std::move(cards));
+        if (flow)
+            flow->setDelegate(delegate);
+        return engine::RefPtr<engine::Node>(flow.get());
+    });
 
     Util::playBackgroudMusic("music/bg", true);
     buildBackground();
@@ -464,14 +479,21 @@ void SelectLevelSceneLayer::onTapLevel(engine::MenuItem* sender) {
 }
 
 void SelectLevelSceneLayer::onShowBack(engine::Node* /*node*/) {
-    // TODO(collections book): LevelBackLayer goes on here (owner this scene, the title bar, the flipped
-    // cover's index as its id) with the 270-to-360 degree flip, once it lands. Until then the picture
-    // flips back at once.
-    engine::log("lobby: the collections book of stage %d is not built yet", m_flipped_cover->userValue() + 1);
-    onHideBack(nullptr);
+    if (!m_flipped_cover)
+        return;
+    auto book = LevelBackLayer::create(m_flipped_cover->userValue(), this);
+    if (!book) {
+        onHideBack(nullptr);
+        return;
+    }
+    addChild(book.get());
+    m_book = book.get();
+    book->runAction(engine::OrbitCamera::create(0.5f, 1, 0, 270, 90, 0, 1).get());
+    m_flipped_cover->setVisible(false);
 }
 
 void SelectLevelSceneLayer::onHideBack(engine::Ref* /*object*/) {
+    m_book = nullptr;
     m_cover_flow->setTouchEnabled(true);
     if (!m_flipped_cover)
         return;
@@ -519,14 +541,16 @@ void SelectLevelSceneLayer::onMailCallback(engine::MenuItem*) {
 
 void SelectLevelSceneLayer::onTapOptionButton() {
     Util::playEffect(kClickSound);
-    // TODO(options): OptionsLayer::create() at kDialogZOrder, then show(), once it lands.
-    engine::log("lobby: the options dialog is not built yet");
+    auto box = OptionsLayer::create();
+    addChild(box.get(), kDialogZOrder);
+    box->show();
 }
 
 void SelectLevelSceneLayer::onTapPayoutButton() {
     Util::playEffect(kClickSound);
-    // TODO(payout): PayoutLayer::create() at kDialogZOrder, then show(), once it lands.
-    engine::log("lobby: the payout dialog is not built yet");
+    auto box = PayoutLayer::create();
+    addChild(box.get(), kDialogZOrder);
+    box->show();
 }
 
 void SelectLevelSceneLayer::checkAD() {
@@ -547,11 +571,26 @@ void SelectLevelSceneLayer::checkAD() {
 }
 
 void SelectLevelSceneLayer::checkDailyBonus() {
-    // TODO(daily bonus): DialyBonusLayer's 24-hour check, once it lands.
+    DialyBonusLayer::checkDailyBonus(*this, m_title, *DataCenterEx::sharedCenter());
 }
 
 void SelectLevelSceneLayer::checkPowerupTips() {
-    // TODO(lobby tips): the no-powerup and welcome tips, once they land.
+    m_tips->checkPowerupTips(DataCenterEx::sharedCenter()->getPowerupCount());
+}
+
+void SelectLevelSceneLayer::showCoinCount(int64_t coins) {
+    if (m_title && m_title->coinLabel())
+        m_title->coinLabel()->setString(std::to_string(coins));
+}
+
+void SelectLevelSceneLayer::countCreditsUpBy(int64_t credits) {
+    if (m_title && credits > 0)
+        m_title->updateCoinsBy(credits);
+}
+
+void SelectLevelSceneLayer::openStore(int page) {
+    if (m_title)
+        m_title->openStore(page);
 }
 
 engine::Sprite* SelectLevelSceneLayer::timerBadge(int stageId) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
+#include "lobby/LevelBackLayer.h"
+#include "lobby/LobbyTips.h"
 #include "widgets/CoverFlow.h"
 
 namespace engine {
@@ -28,7 +31,8 @@ class TitleLayer;
 // Tapping the centred, unlocked stage leads to the card-count selection.
 class SelectLevelSceneLayer : public engine::Layer,
                               public CoverFlowDelegate,
-                              public MConnectErrorDlgObserver {
+                              public MConnectErrorDlgObserver,
+                              public CollectionsBookOwner {
 public:
     static constexpr int kStageCount = 12;
     static constexpr int kTitleZOrder = 1000;
@@ -37,7 +41,7 @@ public:
     static constexpr int kErrorDialogZOrder = 2000;
     static constexpr int kRatingBadgeTag = 10;
     static constexpr int kBadgeLabelTag = 100;
-    static constexpr int kWelcomeTipTag = 9527;
+    static constexpr int kWelcomeTipTag = LobbyTips::kWelcomeTag;
     static constexpr int kBonusInterval = 10800;  // 3 hours of network time
     static constexpr int kPoolLifetime = 43200;   // 12 hours of network time
     static constexpr const char* kLoadingText = "Loading...";
@@ -51,7 +55,8 @@ public:
     // Sale offers forced so far in this process (0 or 1).
     static int SHOW_AD_COUNTER;
 
-    SelectLevelSceneLayer() = default;
+    SelectLevelSceneLayer();
+    ~SelectLevelSceneLayer() override;
 
     void onEnter() override;
     void onExit() override;
@@ -69,7 +74,11 @@ public:
     void onTapLevel(engine::MenuItem* sender);
     void onShowBack(engine::Node* node);
     void onHideBack(engine::Ref* object);
-    void updateCmpRate(int index, int owned);
+    void updateCmpRate(int index, int owned) override;
+    // What the collections book asks of the title bar.
+    void showCoinCount(int64_t coins) override;
+    void countCreditsUpBy(int64_t credits) override;
+    void openStore(int page) override;
 
     // --- buttons ---
     void checkAndShowADS();
@@ -97,6 +106,8 @@ public:
     // --- what tests and the autoplay bot look at ---
     CoverFlow* carousel() const { return m_cover_flow; }
     TitleLayer* titleBar() const { return m_title; }
+    LobbyTips* tips() const { return m_tips.get(); }
+    LevelBackLayer* collectionsBook() const { return m_book; }
     const std::vector<engine::Sprite*>& covers() const { return m_covers; }
     const std::vector<engine::MenuItemSprite*>& collectionButtons() const { return m_collection_btns; }
     engine::LabelBMFont* bonusLabel() const { return m_bonus_label; }
@@ -138,15 +149,14 @@ private:
     engine::Sprite* m_flipped_cover = nullptr;
     engine::LabelBMFont* m_bonus_label = nullptr;
     engine::MenuItemSprite* m_collect_btn = nullptr;
-    LayerDialog* m_welcome_tip = nullptr;
-    LayerDialog* m_collection_tip = nullptr;
-    LayerDialog* m_no_powerup_tip = nullptr;
-    LayerDialog* m_bonus_tip = nullptr;
+    // The first-run tips (welcome, collection, no powerup, bonus) while they are shown.
+    std::unique_ptr<LobbyTips> m_tips;
     engine::Menu* m_main_menu = nullptr;
     engine::MenuItemSprite* m_ads_slots = nullptr;
     engine::MenuItemSprite* m_ads_poker = nullptr;
     engine::MenuItemSprite* m_free_credits = nullptr;
     ConnectErrorDlgLayer* m_error_dlg = nullptr;
+    LevelBackLayer* m_book = nullptr;
     std::map<int, engine::Sprite*> m_timer_badges;
     bool m_time_request_in_flight = false;
     int m_time_requests = 0;

@@ -24,6 +24,18 @@ constexpr const char* kPoolBonusCountKey = "k9";
 constexpr const char* kCollectBonusMember = "collect_bonus_time";
 constexpr const char* kDailyBonusMember = "collect_daily_bonus_time";
 
+// "fist_run" is written before any record, so a stored record means the game has run before.
+bool hasPlayerRecord(const engine::Settings& settings) {
+    for (const char* key :
+         {kProfileKey, kPowerupsKey, kCollectionsKey, kCollectBonusTimeKey, kDailyBonusTimeKey,
+          kPoolLastTimeKey, kPoolClaimedKey, kPoolBonusKey, kPoolBonusCountKey}) {
+        if (settings.contains(key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void logUnreadable(const char* key) {
     engine::log("save store: %s is not a JSON object; read as empty", key);
 }
@@ -58,11 +70,19 @@ DataSync::DataSync(const std::string& deviceIdentifier) {
 
 bool DataSync::isFirstRun() {
     engine::Settings& settings = engine::Settings::shared();
-    const bool firstRun = settings.getBool(kFirstRunKey, true);
-    if (firstRun) {
-        settings.setBool(kFirstRunKey, false);
-        settings.flush();
+    bool firstRun = settings.getBool(kFirstRunKey, true);
+    if (!firstRun) {
+        return false;
     }
+    if (settings.getString(kFirstRunKey, "") != "true" && hasPlayerRecord(settings)) {
+        // The flag's record was lost (damage to the settings files) but the player's records are there:
+        // this is no first run, and the first-run defaults must not be written over them. (A stored
+        // "true" is a first run asked for on purpose.)
+        engine::log("save store: %s is missing but saved records are there; keeping them", kFirstRunKey);
+        firstRun = false;
+    }
+    settings.setBool(kFirstRunKey, false);
+    settings.flush();
     return firstRun;
 }
 

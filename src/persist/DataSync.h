@@ -42,7 +42,9 @@ public:
     // Flushes this store has made (tests and benchmarks count them).
     uint64_t flushCount() const { return m_flushes; }
 
-    // True once in the life of an installation: the first call clears the flag.
+    // True once in the life of an installation: the first call clears the flag. A store that holds any
+    // of the player's records ("k1" to "k9") but no "fist_run" (lost to damage) is no first run; a
+    // stored "true" is one.
     bool isFirstRun();
 
     // Encrypts and stores `value` under `key` and flushes (inside a save scope: stages it). A text over 255

@@ -1,11 +1,15 @@
 #include "store/PurchaseBooking.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "app/PlatformAPI.h"
 #include "data/DataCenterEx.h"
 #include "engine/services/Log.h"
+#include "engine/services/Settings.h"
 #include "persist/DataSync.h"
+#include "store/PendingGrants.h"
 #include "store/PurchaseGrants.h"
 
 namespace PurchaseBooking {
@@ -51,6 +55,47 @@ bool bookFreeCredits(DataCenterEx& center, int32_t amount, MPaymentObserver* obs
         observer->onBuyItemSuccess(-1);
     }
     return true;
+}
+
+namespace {
+
+uint64_t bookedMark(const engine::Settings& settings) {
+    const std::string text = settings.getString(kBookedMarkKey, "");
+    uint64_t mark = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), mark);
+    if (!text.empty() && (error != std::errc() || end != text.data() + text.size())) {
+        engine::log("pending grants: the booked mark \"%s\" is unreadable; read as 0", text.c_str());
+        return 0;
+    }
+    return mark;
+}
+
+}  // namespace
+
+void bookPendingGrants(DataCenterEx& center, PendingGrants& pending, MPaymentObserver* observer) {
+    engine::Settings& settings = engine::Settings::shared();
+    const uint64_t mark = bookedMark(settings);
+    const std::vector<PendingGrants::Grant> grants = pending.take(mark);
+    if (grants.empty()) {
+        // Grants a previous run booked just before it ended may still be in the file. They leave it with
+        // the next booking's durable flush: the mark read here may be one that is not durable yet.
+        return;
+    }
+    const uint64_t newMark = std::max(mark, grants.back().sequence);
+    settings.beginBatch();
+    settings.setString(kBookedMarkKey, std::to_string(newMark));
+    for (const PendingGrants::Grant& grant : grants) {
+        if (grant.kind == PendingGrants::Kind::Purchase) {
+            bookPurchase(center, grant.value, observer);
+        } else {
+            bookFreeCredits(center, grant.value, observer);
+        }
+    }
+    if (settings.endBatch()) {
+        pending.forget(newMark);
+    } else {
+        engine::log("pending grants: booked, but not yet durable; they stay in %s", PendingGrants::kFileName);
+    }
 }
 
 }  // namespace PurchaseBooking

@@ -4,6 +4,7 @@
 
 class DataCenterEx;
 class MPaymentObserver;
+class PendingGrants;
 
 // Books what the Java host reports as completed: store purchases and free credits.
 // Game thread only (the wallet and the save store are not locked); PlatformAPI::paymentFinish and
@@ -17,5 +18,15 @@ bool bookPurchase(DataCenterEx& center, int index, MPaymentObserver* observer);
 // Adds `amount` credits and tells `observer` with -1. A negative amount is refused (one log line,
 // nothing booked, no observer call): the host grants credits, it never takes them.
 bool bookFreeCredits(DataCenterEx& center, int32_t amount, MPaymentObserver* observer);
+
+// The settings store's key that marks how far the pending grants are booked: the highest sequence booked,
+// in decimal. It is written in the same flush as the grants it covers.
+constexpr const char* kBookedMarkKey = "grants_booked";
+
+// Books every grant `pending` holds that is not booked yet, in order (purchases as bookPurchase, free
+// credits as bookFreeCredits), together with the booked mark as one flush of the settings store: a kill
+// at any moment leaves either none of them booked (they are booked at the next start) or all of them
+// and the mark. Once that flush is durable they leave the pending file.
+void bookPendingGrants(DataCenterEx& center, PendingGrants& pending, MPaymentObserver* observer);
 
 }  // namespace PurchaseBooking

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/services/Settings.h"
 #include "engine/services/SettingsFormat.h"
@@ -431,6 +433,168 @@ TEST_F(SettingsOnDisk, DamagedFilesLogOneLineAndKeepTheRest) {
         EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(settings.getString("fresh"), "1");
     }
+}
+
+// A batch's changes land as one journal record (all or nothing), however many flushes ask for them.
+TEST_F(SettingsOnDisk, ABatchIsOneRecordWrittenWhenTheOutermostBatchEnds) {
+    Settings settings;
+    ASSERT_TRUE(settings.open(folder.path()));
+    settings.setString("before", "1");
+    ASSERT_TRUE(settings.flush());
+    const size_t end = parseJournal(test_support::readWholeFile(journal())).validSize;
+
+    settings.beginBatch();
+    settings.setString("k1", "credits");
+    EXPECT_TRUE(settings.flush());
+    settings.beginBatch();
+    settings.setString("grants_booked", "7");
+    EXPECT_TRUE(settings.flush());
+    EXPECT_TRUE(settings.endBatch());
+    settings.setString("k2", "powerups");
+    EXPECT_TRUE(settings.flush());
+    // Nothing written yet: a crash here keeps neither change.
+    EXPECT_EQ(parseJournal(test_support::readWholeFile(journal())).validSize, end);
+    EXPECT_TRUE(settings.endBatch());
+
+    const std::string written = test_support::readWholeFile(journal());
+    const size_t record = engine::settings_format::encodedRecordSize(
+        {{"grants_booked", "7"}, {"k1", "credits"}, {"k2", "powerups"}});
+    EXPECT_EQ(parseJournal(written).validSize, end + record);
+    // An extra end is harmless and flushes as usual.
+    settings.setString("after", "2");
+    EXPECT_TRUE(settings.endBatch());
+    // A batch left open at close is flushed too.
+    settings.beginBatch();
+    settings.setString("open at close", "3");
+    settings.close();
+    Settings reopened;
+    ASSERT_TRUE(reopened.open(folder.path()));
+    for (const char* key : {"before", "k1", "grants_booked", "k2", "after", "open at close"}) {
+        EXPECT_TRUE(reopened.contains(key)) << key;
+    }
+}
+
+// Bit rot in the middle of a file costs the damaged record's keys only: reading goes on with the next
+// record that proves intact, wherever in the record the damage is (its length, checksum or payload).
+TEST_F(SettingsOnDisk, ADamagedRecordInTheMiddleCostsOnlyItsOwnKeys) {
+    namespace format = engine::settings_format;
+    State before = gameLikeState('d');
+    {
+        Settings settings;
+        settings.setJournalLimit(1);
+        ASSERT_TRUE(settings.open(folder.path()));
+        store(settings, before);
+        ASSERT_TRUE(settings.flush());  // one snapshot record per key, in key order
+        settings.setJournalLimit(0);
+        settings.setString("k5", "moved into the snapshot");
+        ASSERT_TRUE(settings.flush());
+        // Three journal records: the middle one will be damaged.
+        for (const char* key : {"j1", "j2", "j3"}) {
+            settings.setString(key, std::string("in ") + key);
+            settings.setString("latest", key);
+            ASSERT_TRUE(settings.flush());
+        }
+    }
+    before["k5"] = "moved into the snapshot";
+    const std::string snapshot = test_support::readWholeFile(folder.file("settings.snapshot"));
+    const std::string journal = test_support::readWholeFile(folder.file("settings.journal"));
+
+    // Where each record starts, by walking the intact files.
+    auto recordStarts = [](const std::string& contents) {
+        std::vector<size_t> starts;
+        for (size_t at = format::kHeaderSize; contents.size() - at >= format::kRecordPrefixSize;) {
+            uint32_t length = 0;
+            std::memcpy(&length, contents.data() + at, 4);
+            if (length == 0) {
+                break;
+            }
+            starts.push_back(at);
+            at += format::kRecordPrefixSize + length;
+        }
+        return starts;
+    };
+    const std::vector<size_t> snapshotRecords = recordStarts(snapshot);
+    const std::vector<size_t> journalRecords = recordStarts(journal);
+    ASSERT_EQ(snapshotRecords.size(), before.size());
+    ASSERT_EQ(journalRecords.size(), 3u);
+
+    struct Case {
+        const char* part;
+        size_t offset;  // from the record's start
+        uint8_t mask;
+    };
+    const Case cases[] = {
+        {"length, low bit", 0, 0x01}, {"length, high bit", 3, 0x80}, {"length, middle", 1, 0x10},
+        {"checksum", 5, 0x04},        {"pair count", 8, 0x01},       {"key length", 12, 0x02},
+        {"payload byte", 20, 0x40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        // The snapshot's second record ("k1"), with keys sorted before and after it.
+        {
+            std::string damaged = snapshot;
+            damaged[snapshotRecords[1] + c.offset] ^= static_cast<char>(c.mask);
+            test_support::writeWholeFile(folder.file("settings.snapshot"), damaged);
+            test_support::writeWholeFile(folder.file("settings.journal"), journal);
+            LogCapture log;
+            Settings settings;
+            ASSERT_TRUE(settings.open(folder.path()));
+            EXPECT_EQ(log.lines().size(), 1u);
+            EXPECT_FALSE(settings.contains("k1"));
+            for (const auto& [key, value] : before) {
+                if (key != "k1") {
+                    EXPECT_EQ(settings.getString(key, "missing"), value) << key;
+                }
+            }
+            EXPECT_EQ(settings.getString("latest"), "j3");
+        }
+        // The journal's middle record: the flushes before and after it stay.
+        {
+            std::string damaged = journal;
+            damaged[journalRecords[1] + c.offset] ^= static_cast<char>(c.mask);
+            test_support::writeWholeFile(folder.file("settings.snapshot"), snapshot);
+            test_support::writeWholeFile(folder.file("settings.journal"), damaged);
+            LogCapture log;
+            Settings settings;
+            ASSERT_TRUE(settings.open(folder.path()));
+            EXPECT_EQ(log.lines().size(), 1u);
+            EXPECT_EQ(settings.getString("j1"), "in j1");
+            EXPECT_FALSE(settings.contains("j2"));
+            EXPECT_EQ(settings.getString("j3"), "in j3");
+            EXPECT_EQ(settings.getString("latest"), "j3");
+            EXPECT_EQ(settings.getString("k9"), before["k9"]);
+            // The store compacted: the damage is gone and a new flush lands after everything kept.
+            settings.setString("after", "repair");
+            ASSERT_TRUE(settings.flush());
+            settings.close();
+            Settings reopened;
+            LogCapture quiet;
+            ASSERT_TRUE(reopened.open(folder.path()));
+            EXPECT_TRUE(quiet.lines().empty());
+            EXPECT_EQ(reopened.getString("j3"), "in j3");
+            EXPECT_EQ(reopened.getString("after"), "repair");
+        }
+    }
+}
+
+// Whatever bytes follow the header, reading ends, and in time linear in the file's size: here a file of
+// records whose lengths all claim the rest of the file, so that every byte starts a long candidate.
+TEST(SettingsFormat, ASearchThroughHostileBytesEnds) {
+    namespace format = engine::settings_format;
+    std::string contents = format::encodeHeader(format::FileKind::Snapshot, 1);
+    const size_t size = 4 << 20;
+    while (contents.size() < size) {
+        const uint32_t rest = static_cast<uint32_t>(size - contents.size());
+        for (int shift = 0; shift < 32; shift += 8) {
+            contents.push_back(static_cast<char>((rest >> shift) & 0xFFu));
+        }
+    }
+    contents.resize(size);
+    format::ParsedFile parsed = format::parseFile(format::FileKind::Snapshot, contents);
+    EXPECT_TRUE(parsed.headerValid);
+    EXPECT_TRUE(parsed.entries.empty());
+    EXPECT_EQ(parsed.validSize, format::kHeaderSize);
+    EXPECT_EQ(parsed.droppedBytes, size - format::kHeaderSize);
 }
 
 TEST_F(SettingsOnDisk, UnusableFolderKeepsAWorkingMemoryStore) {

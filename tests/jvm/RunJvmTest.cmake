@@ -11,10 +11,12 @@ elseif(SANITIZE STREQUAL "address")
     list(APPEND environment "ASAN_OPTIONS=detect_leaks=0 handle_segv=0 allow_user_segv_handler=1")
 endif()
 
-# run_java(<output var> <error var> <main class> <args...>): one VM on a fresh data folder; fails the test
-# when it does.
+# run_java(<output var> <error var> <main class> <args...>): one VM on a fresh data folder (on the data
+# folder as the last VM left it while keep_data is set); fails the test when it does.
 function(run_java out_var err_var main_class)
-    file(REMOVE_RECURSE ${DATA})
+    if(NOT keep_data)
+        file(REMOVE_RECURSE ${DATA})
+    endif()
     file(MAKE_DIRECTORY ${DATA})
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env ${environment}
@@ -52,3 +54,11 @@ endforeach()
 
 run_java(output errors com.vantorek.bingo.StartScreenExitTest --mode back)
 run_java(output errors com.vantorek.bingo.StartScreenExitTest --mode pause)
+
+# Host calls before the start, over a folder that holds a player's progress: each step a VM of its own.
+run_java(output errors com.vantorek.bingo.EarlyCallsTest --step seed)
+set(keep_data TRUE)
+foreach(step early renderer exit-early)
+    run_java(output errors com.vantorek.bingo.EarlyCallsTest --step ${step})
+endforeach()
+run_java(output errors com.vantorek.bingo.EarlyCallsTest --step late-folder --credits 1133)

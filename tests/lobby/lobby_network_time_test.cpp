@@ -20,7 +20,7 @@ namespace {
 using Lobby = SelectLevelSceneLayer;
 
 // The lobby after a trip to the background: its timers wait for a fresh server time.
-class NetworkTimeTest : public LobbyFixture {
+class LobbyNetworkTimeTest : public LobbyFixture {
 protected:
     void SetUp() override {
         LobbyFixture::SetUp();
@@ -88,7 +88,7 @@ protected:
     std::string m_savedUrl;
 };
 
-TEST_F(NetworkTimeTest, AnAnswerRefreshesTheClockAndRestartsTheTimers) {
+TEST_F(LobbyNetworkTimeTest, AnAnswerRefreshesTheClockAndRestartsTheTimers) {
     Lobby* lobby = showLobby(1);
     EXPECT_EQ(badgeText(lobby), "Loading...");
     harness().runSeconds(1.0);
@@ -108,7 +108,7 @@ TEST_F(NetworkTimeTest, AnAnswerRefreshesTheClockAndRestartsTheTimers) {
     EXPECT_EQ(lobby->timeRequestCount(), 1);
 }
 
-TEST_F(NetworkTimeTest, ARefusedConnectionShowsTheErrorDialogAndTryAgainAsksAgain) {
+TEST_F(LobbyNetworkTimeTest, ARefusedConnectionShowsTheErrorDialogAndTryAgainAsksAgain) {
     const int port = m_server.port();
     m_server.stop();
     Lobby* lobby = showLobby(1);
@@ -139,7 +139,7 @@ TEST_F(NetworkTimeTest, ARefusedConnectionShowsTheErrorDialogAndTryAgainAsksAgai
     EXPECT_NE(lobby->bonusLabel()->string(), "Loading...");
 }
 
-TEST_F(NetworkTimeTest, AServerThatNeverAnswersTimesOutIntoTheErrorDialog) {
+TEST_F(LobbyNetworkTimeTest, AServerThatNeverAnswersTimesOutIntoTheErrorDialog) {
     Lobby::setTimeRequestTimeouts(1, 1);
     m_server.holdReplies();
     Lobby* lobby = showLobby(1);
@@ -153,7 +153,7 @@ TEST_F(NetworkTimeTest, AServerThatNeverAnswersTimesOutIntoTheErrorDialog) {
     EXPECT_FALSE(GameApplication::needRefreshTime);
 }
 
-TEST_F(NetworkTimeTest, RepliesWithoutAUsableTimeAreAskedAgainWithoutADialog) {
+TEST_F(LobbyNetworkTimeTest, RepliesWithoutAUsableTimeAreAskedAgainWithoutADialog) {
     struct Case {
         const char* name;
         int status;
@@ -188,7 +188,7 @@ TEST_F(NetworkTimeTest, RepliesWithoutAUsableTimeAreAskedAgainWithoutADialog) {
     }
 }
 
-TEST_F(NetworkTimeTest, AReplyForALobbyThatHasGoneIsDropped) {
+TEST_F(LobbyNetworkTimeTest, AReplyForALobbyThatHasGoneIsDropped) {
     m_server.setDelay(0.3);
     Lobby* lobby = showLobby(1);
     harness().runSeconds(1.0);

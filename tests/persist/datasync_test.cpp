@@ -75,6 +75,46 @@ TEST_F(DataSyncTest, FirstRunIsReportedOnceAndSurvivesARelaunch) {
     EXPECT_FALSE(m_sync.isFirstRun());
 }
 
+// "fist_run" is written before any record, so a lost flag next to a stored record is damage, not a new
+// player: the flag is written back as false and the records are kept.
+TEST_F(DataSyncTest, ALostFirstRunFlagNextToAnyRecordIsNoFirstRun) {
+    engine::Settings& settings = engine::Settings::shared();
+    auto startEmpty = [&] {
+        settings.close();
+        std::filesystem::remove_all(m_folder);
+        ASSERT_TRUE(settings.open(m_folder));
+    };
+    const std::string sealed =
+        *SaveCipher::seal(SaveCipher::keyFromIdentifier(kIdentifier), R"({"xp":913,"coin":4,"credit":5})");
+    for (int k = 1; k <= 9; ++k) {
+        const std::string key = "k" + std::to_string(k);
+        SCOPED_TRACE(key);
+        startEmpty();
+        store(key, sealed);
+        ASSERT_FALSE(settings.contains("fist_run"));
+        EXPECT_FALSE(m_sync.isFirstRun());
+        EXPECT_FALSE(settings.getBool("fist_run", true));
+        relaunch();
+        EXPECT_FALSE(m_sync.isFirstRun());
+        EXPECT_EQ(stored(key), sealed);
+    }
+    // A flag that reads as no bool at all counts as absent: the record decides.
+    startEmpty();
+    store("fist_run", "garbage");
+    store("k2", sealed);
+    EXPECT_FALSE(m_sync.isFirstRun());
+
+    // The data centre keeps the stored profile instead of writing the new player's over it.
+    startEmpty();
+    store("k1", sealed);
+    DataCenterEx center(&m_sync);
+    EXPECT_EQ(center.getXpCount(), 913);
+    EXPECT_EQ(center.getCoinsCount(), 4);
+    EXPECT_EQ(center.getCreditCount(), 5);
+    relaunch();
+    EXPECT_EQ(stored("k1"), sealed);
+}
+
 TEST_F(DataSyncTest, TheOpensslCommandLineDecryptsAStoredProfile) {
     ProfileInfo profile{12, 34, 5000000000LL};
     m_sync.saveCommBase(profile);

@@ -20,6 +20,9 @@ void LobbyFixture::SetUp() {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_folder = pattern;
     ASSERT_TRUE(engine::Settings::shared().open(m_folder));
+    // The first-run tips have their own tests; here they have been seen.
+    engine::Settings::shared().setBool("level_tips", false);
+    engine::Settings::shared().setBool("powerup_tips", false);
     auto log = m_log;
     engine::setLogSink([log](const std::string& line) {
         std::lock_guard<std::mutex> lock(log->mutex);

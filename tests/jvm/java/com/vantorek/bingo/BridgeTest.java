@@ -255,8 +255,8 @@ public final class BridgeTest {
                 "powerups exact: " + end[4] + " == " + (start[4] + expectedPowerups));
         check(end[0] == start[0], "xp unchanged");
 
-        // In the background no frames run: a purchase waits for the return, a summary request gives null
-        // instead of hanging the host's thread.
+        // In the background no frames run: a purchase is durable at once and booked on the return, a
+        // summary request gives null instead of hanging the host's thread.
         render.runAndWait(BingoRenderer::nativeOnPause);
         render.drawing = false;
         check(!BingoRenderer.nativeIsFinished(), "backgrounding outside the start screen pauses, not closes");

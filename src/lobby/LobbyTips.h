@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/Ref.h"
+
+class LayerDialog;
+
+namespace engine {
+class Node;
+}
+
+// The first-run tips of the lobby: a no-powerup tip for a player who owns none, then the chain welcome
+// -> collection -> bonus. "powerup_tips" and "level_tips" (settings store, default true) remember that
+// they were seen; each skip writes and flushes its key. Also builds the card selection's one-time tip
+// ("cards_tips"). The lobby owns one LobbyTips; the tips are added to the lobby at z-order 1001.
+class LobbyTips {
+public:
+    enum class Tip { Welcome, Collection, Bonus, NoPowerup, Cards };
+
+    static constexpr int kZOrder = 1001;
+    // The welcome tip's tag: the lobby's sale offer stays away while it is shown.
+    static constexpr int kWelcomeTag = 9527;
+    static constexpr const char* kLevelTipsKey = "level_tips";
+    static constexpr const char* kPowerupTipsKey = "powerup_tips";
+    static constexpr const char* kCardsTipsKey = "cards_tips";
+
+    // One tip as a modal box: the darkened screen with its spotlight, the backing, the text picture, the
+    // bobbing arrow and the skip button, which clicks and then calls `onSkip`.
+    static engine::RefPtr<LayerDialog> createTip(Tip tip, std::function<void()> onSkip);
+
+    // The card selection's tip on `layer` (z-order 1001) while "cards_tips" is true; its skip closes it
+    // and stores false. Returns the tip shown, if any.
+    static LayerDialog* checkTipsCard(engine::Node& layer);
+
+    // `lobby` is not owned; it owns this object and outlives it.
+    explicit LobbyTips(engine::Node& lobby);
+
+    void checkPowerupTips(int64_t powerupCount);
+    void checkLevelTips();
+    void showWelcomeTips();
+    void showCollectionTips();
+    void showBonusTips();
+    void showNoPowerupTips();
+    void onTapTipsWelcomeBtn();
+    void onTapTipsCollectionBtn();
+    void onTapTipsBonusBtn();
+    void onTapTipsNoPowerup();
+
+    LayerDialog* welcomeTip() const { return m_welcome; }
+    LayerDialog* collectionTip() const { return m_collection; }
+    LayerDialog* bonusTip() const { return m_bonus; }
+    LayerDialog* noPowerupTip() const { return m_no_powerup; }
+
+private:
+    LayerDialog* show(Tip tip, std::function<void()> onSkip);
+    static void close(LayerDialog*& tip);
+
+    engine::Node& m_lobby;
+    LayerDialog* m_welcome = nullptr;
+    LayerDialog* m_collection = nullptr;
+    LayerDialog* m_no_powerup = nullptr;
+    LayerDialog* m_bonus = nullptr;
+};
