@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "app/GameApplication.h"
 #include "engine/core/Transition.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/Settings.h"
 #include "engine/ui/LabelBMFont.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
+#include "lobby/LevelBackLayer.h"
 #include "lobby/SelectCardSceneLayer.h"
 #include "lobby/SelectLevelSceneLayer.h"
 #include "support/LobbyFixture.h"
+#include "widgets/OptionsLayer.h"
+#include "widgets/PayoutLayer.h"
 
 namespace {
 
@@ -233,6 +240,90 @@ TEST_F(LobbySceneTest, TheBackKeyEndsTheGame) {
     harness().pressBack();
     harness().runFrame();
     EXPECT_TRUE(harness().director().isEnded());
+}
+
+}  // namespace
+
+namespace {
+
+class LobbyDialogsTest : public LobbyFixture {
+protected:
+    OptionsLayer* openOptions() {
+        harness().tap(925.5f, 604);
+        harness().runSeconds(0.5);
+        return harness().findFirst<OptionsLayer>();
+    }
+    void tapCentreOf(engine::Node* item) {
+        const engine::Size size = item->contentSize();
+        const engine::Vec2 at = item->convertToWorldSpace({size.width / 2, size.height / 2});
+        harness().tap(at.x, at.y);
+    }
+};
+
+TEST_F(LobbyDialogsTest, SoundAndMusicSwitchedOffInTheOptionsStayOffAfterARestart) {
+    showLobby(2);
+    OptionsLayer* options = openOptions();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->soundToggle()->selectedIndex(), 0u);
+    tapCentreOf(options->soundToggle());
+    tapCentreOf(options->musicToggle());
+    EXPECT_EQ(engine::AudioEngine::shared().getEffectsVolume(), 0.0f);
+    EXPECT_EQ(engine::AudioEngine::shared().getBackgroundMusicVolume(), 0.0f);
+
+    // A restart: the store is read back from its files and the volumes come back to full until
+    // the stored switches are applied again.
+    engine::Settings::shared().close();
+    ASSERT_TRUE(engine::Settings::shared().open(m_folder));
+    engine::AudioEngine::shared().setEffectsVolume(1.0f);
+    engine::AudioEngine::shared().setBackgroundMusicVolume(1.0f);
+    EXPECT_FALSE(engine::Settings::shared().getBool("sound_on", true));
+    EXPECT_FALSE(engine::Settings::shared().getBool("music_on", true));
+    showLobby(2);
+    OptionsLayer* again = openOptions();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->soundToggle()->selectedIndex(), 1u) << "the sound toggle shows off";
+    EXPECT_EQ(again->musicToggle()->selectedIndex(), 1u) << "the music toggle shows off";
+    EXPECT_EQ(engine::AudioEngine::shared().getEffectsVolume(), 0.0f);
+    EXPECT_EQ(engine::AudioEngine::shared().getBackgroundMusicVolume(), 0.0f);
+    // Back on: one tap each.
+    tapCentreOf(again->soundToggle());
+    EXPECT_TRUE(engine::Settings::shared().getBool("sound_on", false));
+    EXPECT_EQ(engine::AudioEngine::shared().getEffectsVolume(), 1.0f);
+}
+
+TEST_F(LobbyDialogsTest, TheBookButtonFlipsTheCentredStageOverAndItsCloseFlipsItBack) {
+    Lobby* lobby = showLobby(2);
+    engine::Sprite* cover = lobby->covers()[0];
+    tapCentreOf(lobby->collectionButtons()[0]);
+    EXPECT_FALSE(lobby->carousel()->isTouchEnabled());
+    harness().runSeconds(0.6);
+    LevelBackLayer* book = lobby->collectionsBook();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->stageId(), 1);
+    EXPECT_FALSE(cover->isVisible());
+    // Its item pictures load in the background (real time) before its carousel is built.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!book->isBuilt() && std::chrono::steady_clock::now() < deadline) {
+        harness().runFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(book->isBuilt());
+    harness().runSeconds(1.0);
+    // Its close button (the book's own tests tap it; here its pictures are not loaded, so its layout
+    // has no size to tap by).
+    book->onTapBack(book->closeButton());
+    harness().runSeconds(1.5);
+    EXPECT_EQ(harness().notificationCount("FLIP_OVER"), 1u);
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_TRUE(lobby->carousel()->isTouchEnabled());
+    EXPECT_EQ(harness().findFirst<LevelBackLayer>(), nullptr);
+}
+
+TEST_F(LobbyDialogsTest, ThePayoutButtonOpensThePayoutBox) {
+    showLobby(2);
+    harness().tap(769.5f, 41.5f);
+    harness().runSeconds(0.5);
+    EXPECT_NE(harness().findFirst<PayoutLayer>(), nullptr);
 }
 
 }  // namespace

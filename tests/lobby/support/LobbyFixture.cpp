@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/services/Log.h"
 #include "engine/services/Settings.h"
+#include "lobby/LevelBackLayer.h"
 #include "lobby/SelectCardSceneLayer.h"
 #include "lobby/SelectLevelSceneLayer.h"
 
@@ -58,6 +59,8 @@ void LobbyFixture::SetUp() {
 
 void LobbyFixture::TearDown() {
     m_harness.reset();
+    // The lobby gives the collections book the game's carousel; the book's own tests use its shelf.
+    LevelBackLayer::setCarouselFactory(nullptr);
     engine::Rand48::shared().setOverride(nullptr);
     PlatformAPI::setHost(nullptr);
     engine::setLogSink(nullptr);
