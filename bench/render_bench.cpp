@@ -5,6 +5,8 @@
 // spinner turns), and a round screen as busy as the game's busiest: four card tables of number frames
 // from one sheet with pulsing daubs, rolling balls, pulsing buttons and stars, system-font and bitmap-font
 // labels (the clock changes every second), two additive particle emitters and a scissored card strip.
+// A third is the game's own round screen at its busiest (bench/round/BusyRound: six cards, star bursts,
+// the charged powerup); its ratio is also printed as round_scene_over_direct (goal: at most 1.10).
 //
 // For each scene:
 //   engine         a full frame: scheduler and actions, draw-list build, SdlRenderer drawing it.
@@ -50,6 +52,7 @@
 #include "engine/ui/ScissorNode.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteFrameCache.h"
+#include "round/BusyRound.h"
 
 namespace {
 
@@ -76,6 +79,26 @@ public:
 };
 
 using SceneBuilder = engine::RefPtr<engine::Scene> (*)();
+// Plays a scene into the state to measure, once it runs (may be null).
+using ScenePreparer = void (*)(engine::HeadlessHarness& harness);
+
+// The game's own round screen at its busiest (the round screen benchmark's scene), with its clock held
+// so that a long run never reaches the end of the round.
+std::unique_ptr<bench::BusyRound> g_busyRound;
+
+engine::RefPtr<engine::Scene> buildRealRoundScene() {
+    g_busyRound = std::make_unique<bench::BusyRound>();
+    return g_busyRound->buildScene();
+}
+
+void prepareRealRoundScene(engine::HeadlessHarness& harness) {
+    g_busyRound->makeBusy(harness);
+    g_busyRound->holdClock();
+}
+
+ScenePreparer preparerFor(SceneBuilder build) {
+    return build == buildRealRoundScene ? prepareRealRoundScene : nullptr;
+}
 
 engine::RefPtr<engine::Scene> buildCheckScene() {
     engine::HttpClient::shared().setTransport(std::make_shared<SilentTransport>());
@@ -235,6 +258,8 @@ public:
         m_platform->attachToDirector();
         engine::Director::getInstance()->setDesignResolutionSize(kWidth, kHeight);
         engine::Director::getInstance()->runWithScene(build().get());
+        if (ScenePreparer prepare = preparerFor(build))
+            prepare(m_harness);
         for (int i = 0; i < kWarmUpFrames; ++i)
             m_harness.runFrame();
         // The check scene preloads 42 pictures on a worker: let it finish before anything is timed.
@@ -245,6 +270,7 @@ public:
     }
     ~Stage() {
         engine::Director::getInstance()->reset();
+        g_busyRound.reset();
         engine::HttpClient::shared().shutdown();
         engine::TextureCache::shared().shutdown();
         engine::FontRasterizer::install(nullptr);
@@ -487,7 +513,7 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const char* scene : {"BM_CheckScene", "BM_RoundScene"}) {
+        for (const char* scene : {"BM_CheckScene", "BM_RoundScene", "BM_RealRoundScene"}) {
             const std::string s(scene);
             auto engineTime = m_times.find(s + "/engine");
             auto geometry = m_times.find(s + "/direct_geometry");
@@ -500,6 +526,8 @@ public:
                 "engine / fastest direct = %.3f (goal <= 1.25)\n",
                 scene, 1e6 / engineTime->second, 1e6 / geometry->second, 1e6 / copies->second,
                 engineTime->second / fastest);
+            if (s == "BM_RealRoundScene")
+                std::printf("round_scene_over_direct = %.3f (goal <= 1.10)\n", engineTime->second / fastest);
         }
     }
 
@@ -528,6 +556,15 @@ int main(int argc, char** argv) {
                                  DirectKind::Geometry)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_RoundScene/direct_copyex", directFrames, buildRoundScene,
+                                 DirectKind::CopyEx)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RealRoundScene/engine", engineFrames, buildRealRoundScene,
+                                 "real_round_scene")
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RealRoundScene/direct_geometry", directFrames, buildRealRoundScene,
+                                 DirectKind::Geometry)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RealRoundScene/direct_copyex", directFrames, buildRealRoundScene,
                                  DirectKind::CopyEx)
         ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);

@@ -52,13 +52,17 @@ void LabelBMFont::relayout() {
         return;
     }
     const BMFontData& data = m_font->data;
-    std::vector<uint32_t> codes = decodeUtf8(m_text);
+    // Scratch kept between layouts, so a label whose text changes (a clock) allocates nothing.
+    std::vector<uint32_t>& codes = m_codes;
+    decodeUtf8(m_text, codes);
     size_t lineCount = 1 + static_cast<size_t>(std::count(codes.begin(), codes.end(), uint32_t{'\n'}));
     float height = static_cast<float>(data.lineHeight) * static_cast<float>(lineCount);
 
     // Lay out with y measured down from the top, then align and flip to y up.
-    std::vector<float> lineWidths;
-    std::vector<size_t> lineStarts{0};
+    std::vector<float>& lineWidths = m_lineWidths;
+    lineWidths.clear();
+    std::vector<size_t>& lineStarts = m_lineStarts;
+    lineStarts.assign(1, 0);
     float pen = 0;
     uint32_t previous = 0;
     size_t line = 0;

@@ -52,6 +52,9 @@ private:
     float m_width = 0;
     TextHAlignment m_alignment = TextHAlignment::Left;
     std::vector<Glyph> m_glyphs;
+    std::vector<uint32_t> m_codes;
+    std::vector<float> m_lineWidths;
+    std::vector<size_t> m_lineStarts;
     BlendFunc m_blend = BlendFunc::normal();
 };
 

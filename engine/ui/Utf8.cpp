@@ -3,8 +3,14 @@
 namespace engine {
 
 std::vector<uint32_t> decodeUtf8(std::string_view text) {
-    constexpr uint32_t kReplacement = 0xFFFD;
     std::vector<uint32_t> out;
+    decodeUtf8(text, out);
+    return out;
+}
+
+void decodeUtf8(std::string_view text, std::vector<uint32_t>& out) {
+    constexpr uint32_t kReplacement = 0xFFFD;
+    out.clear();
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
@@ -39,7 +45,6 @@ std::vector<uint32_t> decodeUtf8(std::string_view text) {
         out.push_back(code);
         i += static_cast<size_t>(length);
     }
-    return out;
 }
 
 }  // namespace engine

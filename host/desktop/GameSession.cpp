@@ -468,6 +468,10 @@ int Session::runTour() {
                 if (auto scene = tourSceneFor(stop.name))
                     director->replaceScene(scene.get());
                 break;
+            case TourStop::Action::Run:
+                if (const TourStep* step = tourStepOf(stop))
+                    (*step)(settle);
+                break;
         }
         if (!waitForTourState(stop.waitFor)) {
             m_log.say("tour: %s: the screen never came; skipped", stop.name.c_str());

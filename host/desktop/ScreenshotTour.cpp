@@ -1,11 +1,16 @@
 #include "ScreenshotTour.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
+#include "RoundTourSteps.h"
 #include "TourDialogs.h"
 #include "app/ConnectErrorDlgLayer.h"
 #include "data/DataCenterEx.h"
+#include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Sprite.h"
@@ -32,7 +37,17 @@ engine::RefPtr<engine::Scene> tourResultScene() {
     return GameResultScene::scene0(result);
 }
 
+std::map<std::string, TourStep>& tourSteps() {
+    static std::map<std::string, TourStep> steps;
+    return steps;
+}
+
 }  // namespace
+
+const TourStep* tourStepOf(const TourStop& stop) {
+    auto found = tourSteps().find(stop.name);
+    return found != tourSteps().end() ? &found->second : nullptr;
+}
 
 const std::vector<TourStop>& screenshotTourRoute() {
     using A = TourStop::Action;
@@ -79,34 +94,105 @@ const std::vector<TourStop>& screenshotTourRoute() {
         {"14-card-count-selection", S::Keep, A::Tap, {480.f, 300.f}, W::SceneChange, 2.0, true},
         // The cards tip's skip.
         {"15-card-count-after-tip", S::Keep, A::Tap, {456.5f, 124.f}, W::Nothing, 1.0, true},
-        {"16-round-start", S::Keep, A::Tap, {154.f, 385.f}, W::SceneChange, 2.0, true, nullptr, true},
-        {"17-round-countdown", S::Keep, A::None, {}, W::Nothing, 3.5, true, nullptr, true},
-        {"18-round-playing", S::Keep, A::None, {}, W::Nothing, 4.0, true, nullptr, true},
-        {"19-round-daub", S::Keep, A::Tap, {337.f, 405.5f}, W::Nothing, 1.0, true, nullptr, true},
-        {"20-round-false-bingo", S::Keep, A::Tap, {473.f, 59.f}, W::Nothing, 1.0, true, nullptr, true},
-        {"21-stage-selection-from-round",
-         S::Keep,
-         A::Tap,
-         {44.f, 576.f},
-         W::Nothing,
-         2.5,
-         true,
-         nullptr,
-         true},
+        // One card of stage 1: the round from the lobby, its first-play tip up (the round's own stops
+        // below picture the rest of a round).
+        {"16-round-from-the-lobby", S::Keep, A::Tap, {154.f, 385.f}, W::SceneChange, 2.0, true},
         // The result scene, shown directly; its times run from the scene's start: credits count up
         // from 3 s, the level-up panel is in at 8.6 s, the unlocked stage at 13.6 s, the chests open
         // every 3 s from 15.6 s and the item is found at 24.6 s.
-        {"22-result-count-up", S::Keep, A::ShowScene, {}, W::Nothing, 3.6, true},
-        {"23-result-level-up", S::Keep, A::None, {}, W::Nothing, 6.0, true},
-        {"24-result-stage-unlock", S::Keep, A::None, {}, W::Nothing, 4.4, true},
-        {"25-result-chest-opening", S::Keep, A::None, {}, W::Nothing, 3.3, true},
-        {"26-result-collection-item", S::Keep, A::None, {}, W::Nothing, 7.9, true},
+        {"17-result-count-up", S::Keep, A::ShowScene, {}, W::Nothing, 3.6, true},
+        {"18-result-level-up", S::Keep, A::None, {}, W::Nothing, 6.0, true},
+        {"19-result-stage-unlock", S::Keep, A::None, {}, W::Nothing, 4.4, true},
+        {"20-result-chest-opening", S::Keep, A::None, {}, W::Nothing, 3.3, true},
+        {"21-result-collection-item", S::Keep, A::None, {}, W::Nothing, 7.9, true},
     });
-    return route;
+    static const std::vector<TourStop> withRounds = [] {
+        using round_tour::Advance;
+        std::vector<TourStop> stops = route;
+        // The steps by their names before numbering; registered under the numbered names below.
+        std::map<std::string, TourStep> steps;
+        auto run = [&steps](const char* name, double settle, std::function<void(const Advance&)> step,
+                            bool capture = true) {
+            steps[name] = [step = std::move(step)](const Advance& advance) { step(advance); };
+            return TourStop{name, S::Keep, A::Run, {}, W::Nothing, settle, capture};
+        };
+        auto tap = [](const char* name, engine::Vec2 at, double settle) {
+            return TourStop{name, S::Keep, A::Tap, at, W::Nothing, settle, true};
+        };
+        // Until the lobby leads into rounds, the round stops start theirs directly.
+        stops.push_back(
+            run("round-tip-bingo", 1.0, [](const Advance&) { round_tour::startRound(4, 1, true); }));
+        stops.push_back(tap("round-tip-paytable", {544.5f, 137.f}, 0.5));
+        stops.push_back(tap("round-tip-next-ball", {544.5f, 137.f}, 0.5));
+        stops.push_back(tap("round-tip-charging", {544.5f, 147.f}, 0.5));
+        stops.push_back(tap("round-countdown", {544.5f, 147.f}, 4.3));
+        stops.push_back(run("round-one-card-daubs", 1.2, [](const Advance& advance) {
+            advance(3.5);
+            round_tour::playBalls(14, advance);
+        }));
+        stops.push_back(
+            run("round-bingo-stars", 0.45, [](const Advance&) { round_tour::bingoOnShownCard(0); }));
+        stops.push_back(run("round-false-bingo", 0.5, [](const Advance& advance) {
+            advance(2.0);
+            round_tour::falseBingo();
+        }));
+        stops.push_back(run("round-buy-time-offer", 0.2, [](const Advance& advance) {
+            advance(1.0);
+            round_tour::runOutOfTime(advance);
+        }));
+        stops.push_back(tap("round-buy-time-ready-go", {408.5f, 168.5f}, 2.2));
+        stops.push_back(run("round-six-cards", 1.2, [](const Advance& advance) {
+            round_tour::startRound(9, 6, false);
+            advance(8.5);
+            round_tour::playBalls(16, advance);
+        }));
+        stops.push_back(run("round-six-cards-card-3", 1.2, [](const Advance& advance) {
+            round_tour::switchToCard(2);
+            round_tour::playBalls(3, advance);
+        }));
+        stops.push_back(run("round-blackout", 0.6, [](const Advance&) { round_tour::blackoutShownCard(); }));
+        stops.push_back(run(
+            "round-declined-offer", 1.5,
+            [](const Advance& advance) {
+                round_tour::runOutOfTime(advance);
+                round_tour::answerOffer(false);
+            },
+            false));
+        stops.push_back(run("round-over-banner", 0.35, [](const Advance& advance) {
+            // A round whose bought time runs out too: it ends with the banner.
+            round_tour::startRound(12, 2, false);
+            advance(8.5);
+            round_tour::playBalls(3, advance);
+            round_tour::runOutOfTime(advance);
+            round_tour::answerOffer(true);
+            advance(4.5);
+            round_tour::runOutOfTime(advance);
+        }));
+        // The round-over overlay moves on to the result scene with the round's own result.
+        stops.push_back(TourStop{"round-result-from-round", S::Keep, A::None, {}, W::SceneChange, 5.0, true});
+        // Pictures are numbered on from the route's last one.
+        int number = 0;
+        for (size_t i = 0; i < route.size(); ++i)
+            if (route[i].capture)
+                number = std::max(number, std::atoi(route[i].name.c_str()));
+        for (size_t i = route.size(); i < stops.size(); ++i) {
+            const std::string original = stops[i].name;
+            if (stops[i].capture) {
+                char prefix[16];
+                std::snprintf(prefix, sizeof prefix, "%02d-", ++number);
+                stops[i].name = prefix + stops[i].name;
+            }
+            auto step = steps.find(original);
+            if (step != steps.end())
+                tourSteps()[stops[i].name] = std::move(step->second);
+        }
+        return stops;
+    }();
+    return withRounds;
 }
 
 engine::RefPtr<engine::Scene> tourSceneFor(const std::string& stopName) {
-    if (stopName == "22-result-count-up")
+    if (stopName == "17-result-count-up")
         return tourResultScene();
     return nullptr;
 }

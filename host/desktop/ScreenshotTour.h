@@ -20,7 +20,8 @@ struct TourStop {
     // ShowScene: replace the running scene with tourSceneFor(name) (a screen the route cannot reach yet).
     // Show: `show` puts a screen of its own on the running scene.
     // BackgroundAndReturn: the app goes to the background and comes straight back.
-    enum class Action { None, Tap, Back, ShowScene, Show, BackgroundAndReturn };
+    // Run: the stop's own step, tourStepOf(stop) (given a way to let virtual time pass).
+    enum class Action { None, Tap, Back, ShowScene, Show, BackgroundAndReturn, Run };
     enum class WaitFor { Nothing, SceneChange, ConnectionError };
     // The tour starts with the server's replies held and failing, so that the check scene and its
     // connection-error dialog are pictured before the configuration can move the game on.
@@ -42,6 +43,10 @@ struct TourStop {
 
 // The scene a ShowScene stop shows, by the stop's name (nullptr for none).
 engine::RefPtr<engine::Scene> tourSceneFor(const std::string& stopName);
+
+// The own step of a Run stop (given a way to let virtual time pass), or nullptr.
+using TourStep = std::function<void(const std::function<void(double)>& advance)>;
+const TourStep* tourStepOf(const TourStop& stop);
 
 // The route through the game's screens, in playing order: start-up check and its connection-error
 // dialog, lobby with its tips and dialogs, store, card count selection, a round with its overlays.

@@ -6,11 +6,17 @@
 #include "engine/core/Director.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/Log.h"
+#include "round/RoundScreens.h"
+#include "round_ui/RoundScreenSet.h"
 
 bool GameApplication::needRefreshTime = false;
 
 bool GameApplication::applicationDidFinishLaunching() {
     PlatformAPI::initUMENG();
+
+    // Rounds are played on the real screens from now on.
+    static RoundScreenSet roundScreens;
+    RoundScreens::install(&roundScreens);
 
     engine::Director* director = engine::Director::getInstance();
     director->setDisplayStats(false);

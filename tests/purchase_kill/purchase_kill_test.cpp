@@ -222,14 +222,21 @@ TEST(PurchaseKillTest, EveryReturnedCallIsBookedExactlyOnceAcrossKills) {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::string folder = pattern;
     engine::Rand48 random(20261224);
-    constexpr int kRuns = 300;
+    // At least this many runs, and more (up to the cap) until enough kills have landed during a call:
+    // how many do depends on the machine's speed and load.
+    constexpr int kMinRuns = 300;
+    constexpr int kMaxRuns = 1200;
+    constexpr int kWantedKillsDuringACall = 20;
     const auto startTimeout = std::chrono::seconds(30);
 
     Ledger ledger;
     int killedBeforeStart = 0;
     int killedWithACallRunning = 0;
     std::chrono::microseconds startTime{20000};
-    for (int run = 0; run < kRuns && !testing::Test::HasFailure(); ++run) {
+    int runs = 0;
+    for (int& run = runs; run < kMaxRuns && !testing::Test::HasFailure() &&
+                          (run < kMinRuns || killedWithACallRunning < kWantedKillsDuringACall);
+         ++run) {
         Driver driver(folder);
         ASSERT_TRUE(driver.started());
         const auto spawned = Clock::now();
@@ -289,7 +296,7 @@ TEST(PurchaseKillTest, EveryReturnedCallIsBookedExactlyOnceAcrossKills) {
         ASSERT_TRUE(line);
         auto summary = parseSummary(*line, "started");
         ASSERT_TRUE(summary) << *line;
-        ledger.check(*summary, kRuns);
+        ledger.check(*summary, runs);
         driver.send("b 1");
         ledger.sent(Ledger::Call::FreeCredits);
         ASSERT_EQ(driver.readLine(Clock::now() + startTimeout), std::optional<std::string>("ok"));
@@ -299,14 +306,14 @@ TEST(PurchaseKillTest, EveryReturnedCallIsBookedExactlyOnceAcrossKills) {
         ASSERT_TRUE(line);
         summary = parseSummary(*line, "finished");
         ASSERT_TRUE(summary) << *line;
-        ledger.check(*summary, kRuns + 1);
+        ledger.check(*summary, runs + 1);
         EXPECT_EQ(driver.wait(), 0);
     }
     std::filesystem::remove_all(folder);
     std::printf("%d runs: %zu calls checked, %d killed during the start, %d killed with a call running\n",
-                kRuns, ledger.checkedCalls(), killedBeforeStart, killedWithACallRunning);
+                runs, ledger.checkedCalls(), killedBeforeStart, killedWithACallRunning);
     EXPECT_GT(ledger.checkedCalls(), 500u);
-    EXPECT_GT(killedWithACallRunning, 20);
+    EXPECT_GE(killedWithACallRunning, kWantedKillsDuringACall);
 }
 
 }  // namespace

@@ -616,6 +616,7 @@ void lookText(Look& l) {
 //   spot=X,Y,R spotfill=#..   a disc (a light badge under a dark label, a dark one under a light label)
 //   spots="X,Y,R,#..|..."     more such discs, each with its own colour
 //   marks="X:Y:words|..."     small captions at picture pixels (ink colour), marksize=N
+//   slot=X,Y,W,H              a sunken groove centred at X,Y (where the game shows a bar over it)
 void drawSpot(Look& l, float sx, float sy, float sr, Rgba fill) {
     auto disc = [=](float x, float y) { return sdCircle(x, y, sx, sy, sr); };
     l.c.fill([=](float x, float y) { return sdCircle(x, y, sx, sy + 1.5f, sr); }, Rgba{0, 0, 0, 0.25f});
@@ -624,6 +625,14 @@ void drawSpot(Look& l, float sx, float sy, float sr, Rgba fill) {
 }
 
 void drawFinish(Look& l) {
+    const std::string slot = l.e.value("slot");
+    float gx = 0, gy = 0, gw = 0, gh = 0;
+    if (!slot.empty() && std::sscanf(slot.c_str(), "%f,%f,%f,%f", &gx, &gy, &gw, &gh) == 4 && gw > 0 &&
+        gh > 0) {
+        auto groove = [=](float x, float y) { return sdRoundRect(x, y, gx, gy, gw / 2, gh / 2, gh / 2); };
+        l.c.fill(groove, Rgba{0, 0, 0, 0.35f});
+        l.c.stroke(groove, 1.0f, Rgba{1, 1, 1, 0.7f});
+    }
     const std::string spot = l.e.value("spot");
     float sx = 0, sy = 0, sr = 0;
     if (!spot.empty() && std::sscanf(spot.c_str(), "%f,%f,%f", &sx, &sy, &sr) == 3 && sr > 0)
