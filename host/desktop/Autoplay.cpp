@@ -17,6 +17,9 @@
 #include "round/BingoPatterns.h"
 #include "round/GameMainLayer.h"
 #include "round/HeadlessRoundViews.h"
+#include "round_ui/ButtonsLayer.h"
+#include "round_ui/CardsControlLayer.h"
+#include "round_ui/TableLayer.h"
 #include "widgets/LayerDialog.h"
 
 namespace {
@@ -86,6 +89,17 @@ int32_t priceOf(int stageId, int cards) {
         return 0;
     auto level = stage->second.m_inner_levels.find(cards);
     return level == stage->second.m_inner_levels.end() ? 0 : level->second.m_credits_need;
+}
+
+// The best stage the player can play one card of: the highest unlocked stage within the credits.
+int bestAffordableStage() {
+    const DataCenterEx& center = *DataCenterEx::sharedCenter();
+    for (int stage = SelectLevelSceneLayer::kStageCount; stage >= 1; --stage) {
+        if (SelectLevelSceneLayer::isStageUnlocked(stage, center.getXpCount()) &&
+            center.getCreditCount() >= priceOf(stage, 1))
+            return stage;
+    }
+    return 0;
 }
 
 std::string jsonList(const std::vector<std::string>& items) {
@@ -201,14 +215,7 @@ void Autoplay::inLobby(SelectLevelSceneLayer& lobby, double now) {
         m_nextAction = now + kScreenPause;
         return;
     }
-    int best = 0;
-    for (int stage = SelectLevelSceneLayer::kStageCount; stage >= 1; --stage) {
-        if (SelectLevelSceneLayer::isStageUnlocked(stage, center.getXpCount()) &&
-            center.getCreditCount() >= priceOf(stage, 1)) {
-            best = stage;
-            break;
-        }
-    }
+    const int best = bestAffordableStage();
     if (best == 0) {
         stop("not enough credits for any round", 0);
         return;
@@ -237,6 +244,12 @@ void Autoplay::inLobby(SelectLevelSceneLayer& lobby, double now) {
 void Autoplay::inCards(SelectCardSceneLayer& cards, double now) {
     m_phase = Phase::Cards;
     DataCenterEx& center = *DataCenterEx::sharedCenter();
+    // Back from a round: a better stage may have opened (or this one become too dear) since.
+    if (bestAffordableStage() != center.m_current_stage) {
+        tap(centreOf(cards.homeItem()));
+        m_nextAction = now + 2 * kScreenPause;
+        return;
+    }
     int count = 0;
     for (int k = SelectCardSceneLayer::kMaxCards; k >= 1; --k) {
         if (SelectCardSceneLayer::priceOf(k) > 0 &&
@@ -286,10 +299,63 @@ void Autoplay::inRound(GameMainLayer& round, double now) {
             stop("the round ended but no result screen followed", 1);
         return;
     }
-    if (now < m_nextAction || !round.inputEnabled())
+    if (now < m_nextAction)
         return;
     m_nextAction = now + kRoundStep;
+    // The first-play tips and the offer of more time are answered as a player would: skip, no.
+    if (answerDialogs(engine::Director::getInstance()->runningScene()))
+        return;
+    if (!round.inputEnabled())
+        return;
 
+    if (auto* screen = dynamic_cast<ButtonsLayer*>(round.controlBar())) {
+        playByTouches(round, *screen, noteBall);
+        return;
+    }
+    playWithoutScreens(round, noteBall);
+}
+
+void Autoplay::playByTouches(GameMainLayer& round, ButtonsLayer& bar, const std::function<void()>& noteBall) {
+    auto showCard = [&bar, this](int card) {
+        if (bar.getCurCardIndex() != card && bar.cardSwitcher())
+            tap(bar.cardSwitcher()->buttonPosition(card));
+    };
+    if (engine::MenuItemSprite* powerup = bar.powerupButton(); powerup && powerup->isVisible() &&
+                                                               powerup->isEnabled() &&
+                                                               round.chargeStatus() == CharingStatus::CHARGED)
+        tap({ButtonsLayer::kPowerupX, ButtonsLayer::kPowerupY});
+    const int ball = round.currentBall();
+    for (const CardMetaEx& card : round.cards()) {
+        if (round.isOver() || round.currentBall() != ball)
+            break;
+        if (RoundReferee::isBlackout(card))
+            continue;
+        const int cell = card.cellOfNumber(ball);
+        if (cell < 0 || card.m_cells[static_cast<size_t>(cell)].isMatched())
+            continue;
+        showCard(card.m_index);
+        tap(TableLayer::cellPosition(cell));
+        noteBall();
+    }
+    for (const CardMetaEx& card : round.cards()) {
+        if (round.isOver())
+            break;
+        const unsigned complete = bingo_patterns::completeBits(round.matchedMaskOf(card.m_index));
+        if (RoundReferee::isBlackout(card) || (complete & ~card.m_patterns.bits()) == 0)
+            continue;
+        showCard(card.m_index);
+        tap({TableLayer::kTableX, TableLayer::kBingoButtonY});
+    }
+    if (round.isOver())
+        return;
+    noteBall();
+    const bool leftToDaub = round.currentBall() != ball || round._isContainUnmatched(round.currentBall());
+    if (!leftToDaub)
+        tap({ButtonsLayer::kNextBallX, ButtonsLayer::kNextBallY});
+    noteBall();
+}
+
+void Autoplay::playWithoutScreens(GameMainLayer& round, const std::function<void()>& noteBall) {
     auto* bar = dynamic_cast<HeadlessControlBar*>(round.controlBar());
     if (bar && bar->powerupButtonEnabled())
         round.onTapPowerup();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace engine {
 class Node;
 class Scene;
 }  // namespace engine
+class ButtonsLayer;
 class GameMainLayer;
 class SelectCardSceneLayer;
 class SelectLevelSceneLayer;
@@ -41,6 +43,9 @@ private:
     void inLobby(SelectLevelSceneLayer& lobby, double now);
     void inCards(SelectCardSceneLayer& cards, double now);
     void inRound(GameMainLayer& round, double now);
+    void playByTouches(GameMainLayer& round, ButtonsLayer& bar, const std::function<void()>& noteBall);
+    // The round's rules without its screens (a build that shows none): the same choices, made directly.
+    void playWithoutScreens(GameMainLayer& round, const std::function<void()>& noteBall);
     void finishRound();
     void stop(const std::string& why, int status);
 
