@@ -44,8 +44,14 @@ AutoplayRun autoplay(const std::string& dataDir, int rounds, const std::vector<s
         "--headless", "--data-dir", dataDir,      "--device-id",         kDevice, "--seed", "1",
         "--speed",    "0",          "--autoplay", std::to_string(rounds)};
     args.insert(args.end(), extra.begin(), extra.end());
+    // On one core, as the goal is stated, where the machine lets us pin it.
+    std::string program = BINGO_PROGRAM;
+    if (const std::string taskset = findOnPath("taskset"); !taskset.empty()) {
+        args.insert(args.begin(), {"-c", "0", program});
+        program = taskset;
+    }
     const auto start = std::chrono::steady_clock::now();
-    r.exitCode = runProgram(BINGO_PROGRAM, args, 240.0, r.output);
+    r.exitCode = runProgram(program, args, 240.0, r.output);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.lines = jsonLines(r.output);
     return r;
