@@ -83,16 +83,3 @@ ConfigReplyOutcome applyConfigReply(std::string_view body) {
     }
     return outcome;
 }
-
-std::optional<int32_t> readCurrentTime(std::string_view body) {
-    if (body.size() > kMaxConfigReplyBytes)
-        return std::nullopt;
-    const auto members = JsonObjectMembers::read(body, kMaxDepth);
-    if (!members)
-        return std::nullopt;
-    for (const JsonObjectMembers::Member& member : *members) {
-        if (member.name == "currentTime")
-            return int32Value(member.value);
-    }
-    return std::nullopt;
-}

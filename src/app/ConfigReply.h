@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <string_view>
 
 // What applying a configuration reply did.
@@ -25,7 +23,3 @@ constexpr std::size_t kMaxConfigReplyBytes = 64 * 1024;
 // in document order, known names only, a repeated name keeps its last usable value, absent names keep
 // their previous value. Does not touch the open time or anything else. Game thread only.
 ConfigReplyOutcome applyConfigReply(std::string_view body);
-
-// The server time of a reply: the first top-level member named "currentTime", when the text is one
-// JSON object and that member is a 32-bit integer.
-std::optional<int32_t> readCurrentTime(std::string_view body);

@@ -13,6 +13,8 @@
 #include "engine/ui/LabelBMFont.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
+#include "lobby/BonusTime.h"
+#include "lobby/NetworkTime.h"
 #include "lobby/SelectLevelSceneLayer.h"
 #include "widgets/TitleLayer.h"
 
@@ -24,12 +26,7 @@ double g_totalTimeout = 30;
 
 // Seconds left of a period that began at `since`, never negative and never more than the period.
 int remainingOf(int period, int32_t since) {
-    long long elapsed = static_cast<long long>(DataCenterEx::currentServerTime()) - since;
-    if (elapsed < 0)
-        elapsed = 0;
-    if (elapsed >= period)
-        return 0;
-    return static_cast<int>(period - elapsed);
+    return BonusTime::remaining(since, DataCenterEx::currentServerTime(), period);
 }
 
 }  // namespace
@@ -40,21 +37,12 @@ void SelectLevelSceneLayer::setTimeRequestTimeouts(double connectSeconds, double
 }
 
 std::string SelectLevelSceneLayer::bonusCountdownText(int remaining) {
-    if (remaining < 0)
-        remaining = 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "0%d:%02d:%02d", remaining / 3600, remaining % 3600 / 60,
-                  remaining % 60);
-    return text;
+    // The hours are 0 to 3: written with their leading zero.
+    return BonusTime::hhmmss(remaining);
 }
 
 std::string SelectLevelSceneLayer::poolCountdownText(int remaining) {
-    if (remaining < 0)
-        remaining = 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", remaining / 3600, remaining % 3600 / 60,
-                  remaining % 60);
-    return text;
+    return BonusTime::hhmmss(remaining);
 }
 
 void SelectLevelSceneLayer::startBonusTick() {
@@ -180,12 +168,8 @@ void SelectLevelSceneLayer::requestNetworkTime() {
 void SelectLevelSceneLayer::repsonedCallBack(engine::Node* /*node*/, const engine::HttpResponse& response) {
     m_time_request_in_flight = false;
     if (response.status == 200) {
-        if (auto serverTime = readCurrentTime(response.body)) {
-            DataCenterEx::setNetworkTime(*serverTime);
-            GameApplication::needRefreshTime = false;
-        } else {
-            engine::log("lobby: the time reply holds no usable \"currentTime\"; asking again");
-        }
+        // A reply without a usable time leaves it stale: the restarted tick asks again.
+        NetworkTime::applyReply(response);
         startBonusTick();
         checkDailyBonus();
         return;

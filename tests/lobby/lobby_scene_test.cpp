@@ -167,7 +167,7 @@ TEST_F(LobbySceneTest, CountdownTextsKeepTwoDigitsAndNeverGoNegative) {
         const char* pool;
     };
     for (const Case c : {Case{10800, "03:00:00", "03:00:00"}, Case{10799, "02:59:59", "02:59:59"},
-                         Case{61, "00:01:01", "00:01:01"}, Case{43199, "011:59:59", "11:59:59"},
+                         Case{61, "00:01:01", "00:01:01"}, Case{43199, "11:59:59", "11:59:59"},
                          Case{-5, "00:00:00", "00:00:00"}}) {
         EXPECT_EQ(Lobby::bonusCountdownText(c.seconds), c.bonus) << c.seconds;
         EXPECT_EQ(Lobby::poolCountdownText(c.seconds), c.pool) << c.seconds;
