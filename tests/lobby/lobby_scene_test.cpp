@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/GameApplication.h"
+#include "engine/core/Random.h"
 #include "engine/core/Transition.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/Settings.h"
@@ -14,6 +15,7 @@
 #include "lobby/LevelBackLayer.h"
 #include "lobby/SelectCardSceneLayer.h"
 #include "lobby/SelectLevelSceneLayer.h"
+#include "store/SaleDialogLayer.h"
 #include "support/LobbyFixture.h"
 #include "widgets/OptionsLayer.h"
 #include "widgets/PayoutLayer.h"
@@ -324,6 +326,42 @@ TEST_F(LobbyDialogsTest, ThePayoutButtonOpensThePayoutBox) {
     harness().tap(769.5f, 41.5f);
     harness().runSeconds(0.5);
     EXPECT_NE(harness().findFirst<PayoutLayer>(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class LobbySaleTest : public LobbyFixture {};
+
+TEST_F(LobbySaleTest, TheFirstLobbyOffersTheSaleUnlessTheWelcomeTipIsUpLaterOnesHalfTheTime) {
+    struct Case {
+        const char* name;
+        int counter;      // SHOW_AD_COUNTER before the lobby
+        bool welcomeTip;  // "level_tips" still true
+        long draw;        // every random draw
+        bool offered;
+    };
+    const Case cases[] = {
+        {"first lobby", 0, false, 1, true},
+        {"first lobby under the welcome tip", 0, true, 0, false},
+        {"later, even draw", 1, false, 2, true},
+        {"later, odd draw", 1, false, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lobby::SHOW_AD_COUNTER = c.counter;
+        engine::Settings::shared().setBool("level_tips", c.welcomeTip);
+        // Values that walk every residue of the deals' moduli and keep the draw's parity.
+        engine::Rand48::shared().setOverride([next = c.draw]() mutable {
+            const long value = next;
+            next += 2;
+            return value;
+        });
+        showLobby(2);
+        EXPECT_EQ(harness().findFirst<SaleDialogLayer>() != nullptr, c.offered);
+        EXPECT_EQ(Lobby::SHOW_AD_COUNTER, c.counter == 0 && !c.welcomeTip ? 1 : c.counter);
+    }
 }
 
 }  // namespace
