@@ -24,7 +24,6 @@ struct AutoplayRun {
     std::optional<int> exitCode;
     std::string output;
     std::vector<std::string> lines;  // the JSON lines, in order
-    double seconds = 0;
 };
 
 std::vector<std::string> jsonLines(const std::string& output) {
@@ -44,15 +43,7 @@ AutoplayRun autoplay(const std::string& dataDir, int rounds, const std::vector<s
         "--headless", "--data-dir", dataDir,      "--device-id",         kDevice, "--seed", "1",
         "--speed",    "0",          "--autoplay", std::to_string(rounds)};
     args.insert(args.end(), extra.begin(), extra.end());
-    // On one core, as the goal is stated, where the machine lets us pin it.
-    std::string program = BINGO_PROGRAM;
-    if (const std::string taskset = findOnPath("taskset"); !taskset.empty()) {
-        args.insert(args.begin(), {"-c", "0", program});
-        program = taskset;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    r.exitCode = runProgram(program, args, 240.0, r.output);
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.exitCode = runProgram(BINGO_PROGRAM, args, 240.0, r.output);
     r.lines = jsonLines(r.output);
     return r;
 }
@@ -107,7 +98,8 @@ TEST(Autoplay, StopsWithAClearLineWhenNoRoundIsAffordable) {
     EXPECT_EQ(field(r.lines[0], "credits"), 0);
 }
 
-TEST(Autoplay, FiftyRoundsAreQuickRepeatableAndWhatTheLastLineSaysIsSaved) {
+// (How long the fifty rounds take is measured by bench/autoplay_bench.)
+TEST(Autoplay, FiftyRoundsAreRepeatableAndWhatTheLastLineSaysIsSaved) {
     ScopedTempDir first("bingo-autoplay"), second("bingo-autoplay");
     AutoplayRun a = autoplay(first.path(), 50);
     ASSERT_TRUE(a.exitCode.has_value()) << a.output;
@@ -115,7 +107,6 @@ TEST(Autoplay, FiftyRoundsAreQuickRepeatableAndWhatTheLastLineSaysIsSaved) {
     if (stuckAfterTheRound(a.output))
         GTEST_SKIP() << kNoResultScreens << ": " << a.lines.back();
     EXPECT_EQ(*a.exitCode, 0) << a.output;
-    EXPECT_LT(a.seconds, 30.0);
     const std::string& last = a.lines.back();
     if (last.find("\"stopped\"") == std::string::npos) {
         EXPECT_EQ(a.lines.size(), 50u);
