@@ -8,7 +8,9 @@
 #include "lobby/SelectLevelSceneLayer.h"
 #include "round/GameMainLayer.h"
 #include "support/LobbyFixture.h"
+#include "store/StoreLayer.h"
 #include "widgets/LayerDialog.h"
+#include "widgets/TitleLayer.h"
 
 namespace {
 
@@ -84,6 +86,11 @@ TEST_F(CardSelectionTest, TooFewCreditsPlayTheVoiceAndTakeNothing) {
     ASSERT_FALSE(harness().playedEffects().empty());
     EXPECT_EQ(harness().playedEffects().back(), "music/no-money-voice.ogg");
     EXPECT_EQ(m_host.count("umenOnEvent:BTN_SELECT_6_CARD"), 0);
+    // The title bar's store, on its credits page.
+    ASSERT_NE(layer->titleBar(), nullptr);
+    EXPECT_EQ(layer->titleBar()->requestedStorePage(), 1);
+    ASSERT_NE(layer->titleBar()->storeLayer(), nullptr);
+    EXPECT_TRUE(layer->titleBar()->storeLayer()->isOpen());
 }
 
 TEST_F(CardSelectionTest, HomeGoesBackToTheLobbyTowardTheTopRight) {
