@@ -16,12 +16,23 @@
 // At the end the ratio engine / fastest direct is printed per scene (goal: at most 1.25). The engine rows
 // also count the engine's heap allocations per frame (the round clock's label redraws once a second).
 //
+// The phone's path, OpenGL ES 2.0 on an offscreen EGL context (Mesa's software driver), per scene of
+// kGles2Scenes:
+//   gles2_engine    a full frame drawn by Gles2Renderer; counter gles2_draw_calls (goal: at most 8).
+//   gles2_vs_direct the engine's recorded frames, each drawn by Gles2Renderer and by a minimal
+//                   hand-written ES 2.0 loop (bench/gles2/Gles2DirectLoop); counters: CPU time of this
+//                   thread per frame to build and submit each (the GPU's work is waited for outside
+//                   it), and gles2_over_direct, their ratio (goal: at most 1.15).
+//
 // Run: build/<dir>/bench/render_bench [--benchmark_repetitions=5]   (assets from build/<dir>/assets,
 // or the folder named by BINGO_ASSET_DIR). With BINGO_BENCH_SNAPSHOTS=<folder> the last frame the engine
 // drew of each scene is written there as PNG, to see what was measured.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include "gles2/Gles2DirectLoop.h"
 #include "support/AllocationCount.h"
 
 #include <algorithm>
@@ -38,6 +49,7 @@
 #include "app/CheckNetworkSceneLayer.h"
 #include "engine/backend/desktop/DesktopPlatform.h"
 #include "engine/backend/desktop/SdlFontRasterizer.h"
+#include "engine/backend/gles2/Gles2Renderer.h"
 #include "engine/backend/headless/HeadlessHarness.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Scene.h"
@@ -246,9 +258,9 @@ engine::RefPtr<engine::Scene> buildRoundScene() {
 // The engine and the offscreen software renderer it draws into, for one benchmark run.
 class Stage {
 public:
-    explicit Stage(SceneBuilder build) {
+    explicit Stage(SceneBuilder build, engine::DesktopRendererKind kind = engine::DesktopRendererKind::Sdl) {
         std::string error;
-        m_platform = engine::DesktopPlatform::createOffscreen(kWidth, kHeight, &error);
+        m_platform = engine::DesktopPlatform::createOffscreen(kWidth, kHeight, &error, kind);
         if (!m_platform) {
             m_error = error;
             return;
@@ -492,6 +504,97 @@ void directFrames(benchmark::State& state, SceneBuilder build, DirectKind kind) 
                      kind == DirectKind::Geometry ? last.batches.size() : last.copies.size());
 }
 
+// ---------------------------------------------------------------- the ES 2.0 path
+
+// The scenes the ES 2.0 path is measured on: the game's own round screen at its busiest first, then
+// the stand-in round and the start screen. Another scene is one more line here.
+struct Gles2Scene {
+    const char* name;
+    SceneBuilder build;
+};
+const Gles2Scene kGles2Scenes[] = {{"BM_RealRoundScene", buildRealRoundScene},
+                                   {"BM_RoundScene", buildRoundScene},
+                                   {"BM_CheckScene", buildCheckScene}};
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void gles2EngineFrames(benchmark::State& state, SceneBuilder build) {
+    Stage stage(build, engine::DesktopRendererKind::Gles2);
+    if (!stage.ok()) {
+        state.SkipWithError(stage.error().c_str());
+        return;
+    }
+    engine::Gles2Renderer& gles2 = *stage.platform().gles2Renderer();
+    for (auto _ : state) {
+        stage.harness().runFrame();
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["quads"] = double(gles2.quadsLastFrame());
+    state.counters["gles2_draw_calls"] = double(gles2.drawCallsLastFrame());
+}
+
+void gles2VersusDirect(benchmark::State& state, SceneBuilder build) {
+    Stage stage(build, engine::DesktopRendererKind::Gles2);
+    if (!stage.ok()) {
+        state.SkipWithError(stage.error().c_str());
+        return;
+    }
+    // The engine plays the scene once; both paths then draw the same recorded frames.
+    std::vector<engine::DrawList> lists;
+    std::vector<engine::RefPtr<engine::Texture2D>> keep;
+    for (int i = 0; i < kRecordedFrames; ++i) {
+        stage.harness().runFrame();
+        const engine::DrawList& list = engine::Director::getInstance()->lastDrawList();
+        for (const engine::DrawQuad& q : list.quads()) {
+            if (q.texture)
+                keep.emplace_back(const_cast<engine::Texture2D*>(q.texture));
+        }
+        lists.push_back(list);
+    }
+    engine::Director::getInstance()->setRenderer(nullptr);
+    const engine::Viewport viewport = engine::Director::getInstance()->viewport();
+    engine::Gles2Renderer& gles2 = *stage.platform().gles2Renderer();
+    bench::Gles2DirectLoop direct(lists);
+    // Every picture uploaded by both before anything is timed.
+    for (const engine::DrawList& list : lists) {
+        gles2.beginFrame(viewport);
+        gles2.submit(list);
+        gles2.endFrame();
+        direct.draw(viewport, list);
+    }
+    glFinish();
+    double gles2Seconds = 0, directSeconds = 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        const engine::DrawList& list = lists[next];
+        next = (next + 1) % lists.size();
+        const double t0 = threadCpuSeconds();
+        gles2.beginFrame(viewport);
+        gles2.submit(list);
+        gles2.endFrame();
+        const double t1 = threadCpuSeconds();
+        glFinish();
+        const double t2 = threadCpuSeconds();
+        direct.draw(viewport, list);
+        const double t3 = threadCpuSeconds();
+        glFinish();
+        gles2Seconds += t1 - t0;
+        directSeconds += t3 - t2;
+    }
+    const double frames = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["quads"] = double(gles2.quadsLastFrame());
+    state.counters["gles2_draw_calls"] = double(gles2.drawCallsLastFrame());
+    state.counters["direct_draw_calls"] = double(direct.drawCallsLastFrame());
+    state.counters["gles2_cpu_us"] = gles2Seconds / frames * 1e6;
+    state.counters["direct_cpu_us"] = directSeconds / frames * 1e6;
+    state.counters["gles2_over_direct"] = directSeconds > 0 ? gles2Seconds / directSeconds : 0;
+}
+
 // Prints engine / fastest direct for each scene after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -503,6 +606,23 @@ public:
             // With repetitions only the means count; without them the single run.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
                 continue;
+            // With repetitions, their mean; without, the single run.
+            const bool summary =
+                run.run_type == Run::RT_Aggregate ? run.aggregate_name == "mean" : run.repetitions <= 1;
+            if (name.find("/gles2_vs_direct") != std::string::npos && summary) {
+                auto counter = [&run](const char* key) {
+                    auto found = run.counters.find(key);
+                    return found == run.counters.end() ? 0.0 : double(found->second);
+                };
+                m_gles2Lines.push_back(name.substr(0, name.find('/')) + ": gles2 " +
+                                       std::to_string(int(counter("gles2_draw_calls"))) +
+                                       " draw calls (goal <= 8), direct loop " +
+                                       std::to_string(int(counter("direct_draw_calls"))) +
+                                       "; CPU per frame " + std::to_string(counter("gles2_cpu_us")) +
+                                       " us against " + std::to_string(counter("direct_cpu_us")) +
+                                       " us: gles2_over_direct = " +
+                                       std::to_string(counter("gles2_over_direct")) + " (goal <= 1.15)");
+            }
             const std::string base = name.substr(0, name.find("_mean"));
             if (run.run_type == Run::RT_Aggregate || !m_seenMean.count(base))
                 m_times[base] = run.GetAdjustedRealTime();
@@ -513,6 +633,8 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        for (const std::string& line : m_gles2Lines)
+            std::printf("%s\n", line.c_str());
         for (const char* scene : {"BM_CheckScene", "BM_RoundScene", "BM_RealRoundScene"}) {
             const std::string s(scene);
             auto engineTime = m_times.find(s + "/engine");
@@ -534,6 +656,7 @@ public:
 private:
     std::map<std::string, double> m_times;  // microseconds per frame
     std::map<std::string, bool> m_seenMean;
+    std::vector<std::string> m_gles2Lines;
 };
 
 }  // namespace
@@ -567,6 +690,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_RealRoundScene/direct_copyex", directFrames, buildRealRoundScene,
                                  DirectKind::CopyEx)
         ->Unit(benchmark::kMicrosecond);
+    for (const Gles2Scene& scene : kGles2Scenes) {
+        benchmark::RegisterBenchmark((std::string(scene.name) + "/gles2_engine").c_str(), gles2EngineFrames,
+                                     scene.build)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string(scene.name) + "/gles2_vs_direct").c_str(),
+                                     gles2VersusDirect, scene.build)
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -30,3 +30,13 @@ find_package(JNI)
 if(BINGO_DESKTOP)
     pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_ttf SDL2_mixer)
 endif()
+# OpenGL ES 2.0 and EGL (Debian's libgles-dev and libegl-dev; Mesa drives them on the desktop): the
+# phone's renderer, and the offscreen contexts its tests and the headless program draw into.
+if(BINGO_DESKTOP)
+    # The desktop program offers the phone's renderer too (--renderer gles2).
+    pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+    pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+else()
+    pkg_check_modules(GLESV2 IMPORTED_TARGET glesv2)
+    pkg_check_modules(EGL IMPORTED_TARGET egl)
+endif()

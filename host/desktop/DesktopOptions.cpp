@@ -53,6 +53,10 @@ std::string desktopUsage() {
            "                           exit when one is not reached)\n"
            "  --autoplay ROUNDS        a bot plays ROUNDS rounds from the lobby, one JSON line per round\n"
            "  --size WxH               window / offscreen size in pixels (default 960x640)\n"
+           "  --renderer NAME          sdl (default) or gles2: the phone's OpenGL ES 2.0 renderer, in an\n"
+           "                           ES 2.0 window context or, headless, an offscreen EGL context\n"
+           "  --reference-dir DIR      with --renderer gles2: every screenshot is also drawn by the sdl\n"
+           "                           renderer from the same frame and written here, to compare\n"
            "  --help                   this text\n"
            "Keys: Escape = back, F9 = go to the background and back, mouse = touch.\n";
 }
@@ -148,10 +152,25 @@ DesktopOptionsResult parseDesktopOptions(const std::vector<std::string>& args) {
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+        } else if (a == "--renderer") {
+            if (!value(v))
+                return r;
+            if (v != "sdl" && v != "gles2") {
+                r.error = "--renderer needs sdl or gles2";
+                return r;
+            }
+            o.renderer = v;
+        } else if (a == "--reference-dir") {
+            if (!value(o.referenceDir))
+                return r;
         } else {
             r.error = "unknown option " + a;
             return r;
         }
+    }
+    if (!o.referenceDir.empty() && o.renderer != "gles2") {
+        r.error = "--reference-dir needs --renderer gles2";
+        return r;
     }
     if (!o.screenshot.empty() && !o.screenshotAt) {
         r.error = "--screenshot needs --at SECONDS";

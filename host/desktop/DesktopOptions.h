@@ -22,6 +22,8 @@ struct DesktopOptions {
     std::optional<int> autoplayRounds;
     int width = 960;
     int height = 640;
+    std::string renderer = "sdl";  // "sdl" (SDL's renderer) or "gles2" (the phone's OpenGL ES 2.0 one)
+    std::string referenceDir;      // gles2: each picture taken is also drawn by the SDL renderer, here
 };
 
 struct DesktopOptionsResult {

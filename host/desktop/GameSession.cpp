@@ -96,6 +96,7 @@ private:
     void frame();
     bool capture(std::vector<uint8_t>& rgba, int& w, int& h);
     bool writeCapture(const std::string& file);
+    bool writeReference(const std::string& fileName);
     int runWindow();
     int runHeadless();
     int runTour();
@@ -110,6 +111,8 @@ private:
     const char* m_argv0;
     SessionLog m_log;
     std::unique_ptr<engine::DesktopPlatform> m_platform;
+    // --reference-dir: the SDL renderer drawing each picture's frame again.
+    std::unique_ptr<engine::DesktopPlatform> m_reference;
     std::unique_ptr<engine::SdlFontRasterizer> m_fonts;
     std::unique_ptr<configserver::ConfigServer> m_server;
     std::unique_ptr<GameApplication> m_app;
@@ -173,10 +176,12 @@ bool Session::setUp() {
         fixSeed(*m_o.seed);
 
     std::string error;
+    const auto kind =
+        m_o.renderer == "gles2" ? engine::DesktopRendererKind::Gles2 : engine::DesktopRendererKind::Sdl;
     if (m_o.headless) {
-        m_platform = engine::DesktopPlatform::createOffscreen(m_o.width, m_o.height, &error);
+        m_platform = engine::DesktopPlatform::createOffscreen(m_o.width, m_o.height, &error, kind);
     } else {
-        m_platform = engine::DesktopPlatform::createWindow("Bingo", m_o.width, m_o.height, &error);
+        m_platform = engine::DesktopPlatform::createWindow("Bingo", m_o.width, m_o.height, &error, kind);
         if (m_platform) {
             engine::AudioEngine::shared().setDevice(std::make_unique<engine::SdlAudioDevice>());
             // One line per click, so a session (or a test driving the window) can see input arrive.
@@ -192,6 +197,16 @@ bool Session::setUp() {
             m_log.warn("bingo: %s%s", error.c_str(), m_o.headless ? "" : " (try --headless)");
         }
         return false;
+    }
+    if (!m_o.referenceDir.empty()) {
+        m_reference = engine::DesktopPlatform::createOffscreen(m_platform->pixelWidth(),
+                                                               m_platform->pixelHeight(), &error);
+        std::error_code made;
+        fs::create_directories(m_o.referenceDir, made);
+        if (!m_reference) {
+            m_log.warn("bingo: no reference renderer: %s", error.c_str());
+            return false;
+        }
     }
     m_log.say("bingo: %s %dx%d, configuration from %s", m_o.headless ? "headless at" : "a window of",
               m_o.width, m_o.height,
@@ -216,6 +231,7 @@ void Session::tearDown() {
     engine::FontRasterizer::install(nullptr);
     m_fonts.reset();
     engine::AudioEngine::shared().setDevice(nullptr);
+    m_reference.reset();
     m_platform.reset();
     if (m_server)
         m_server->stop();
@@ -277,13 +293,13 @@ void Session::frame() {
 bool Session::capture(std::vector<uint8_t>& rgba, int& w, int& h) {
     // Draw one more frame into the target and read it back before it is presented.
     engine::Director* director = engine::Director::getInstance();
-    m_platform->renderer().setPresentOnEndFrame(false);
-    director->setRenderer(&m_platform->renderer());
+    m_platform->setPresentOnEndFrame(false);
+    director->setRenderer(&m_platform->frameRenderer());
     frame();
-    bool ok = m_platform->renderer().readPixels(w, h, rgba);
+    bool ok = m_platform->readFrame(w, h, rgba);
     if (m_platform->hasWindow()) {
-        SDL_RenderPresent(m_platform->renderer().sdl());
-        m_platform->renderer().setPresentOnEndFrame(true);
+        m_platform->present();
+        m_platform->setPresentOnEndFrame(true);
     } else {
         // Headless frames are not drawn unless a picture is taken: nobody sees them.
         director->setRenderer(nullptr);
@@ -302,6 +318,24 @@ bool Session::writeCapture(const std::string& file) {
         return false;
     }
     m_log.say("screenshot: %s", file.c_str());
+    return writeReference(fs::path(file).filename().string());
+}
+
+bool Session::writeReference(const std::string& fileName) {
+    if (!m_reference)
+        return true;
+    // The frame just captured, drawn again from its draw list by the SDL renderer.
+    engine::Director* director = engine::Director::getInstance();
+    engine::SdlRenderer& sdl = m_reference->renderer();
+    sdl.beginFrame(director->viewport());
+    sdl.submit(director->lastDrawList());
+    sdl.endFrame();
+    const std::string file = m_o.referenceDir + "/" + fileName;
+    std::string error;
+    if (!m_reference->writeScreenshot(file, &error)) {
+        m_log.warn("bingo: cannot write %s: %s", file.c_str(), error.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -498,6 +532,8 @@ int Session::runTour() {
             m_log.warn("bingo: cannot write %s: %s", file.c_str(), error.c_str());
             return 1;
         }
+        if (!writeReference(stop.name + ".png"))
+            return 1;
         m_log.say("tour: %s", file.c_str());
         previous = std::move(rgba);
         ++written;

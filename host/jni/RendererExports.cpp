@@ -5,17 +5,43 @@
 
 #include "JniSupport.h"
 #include "app/AppHost.h"
-#include "engine/backend/headless/RecordingRenderer.h"
 #include "engine/core/Director.h"
+#ifdef BINGO_JNI_GLES2
+#include "engine/backend/gles2/Gles2Renderer.h"
+#else
+#include "engine/backend/headless/RecordingRenderer.h"
+#endif
 
 namespace {
 
-// No GPU renderer is built into this library yet: frames go to the headless renderer, so the Java test
-// host drives exactly the code a phone's renderer would.
+#ifdef BINGO_JNI_GLES2
+// Frames are drawn with OpenGL ES 2.0 into the context the host made current on its rendering thread
+// (a GL surface view's). Never destroyed: its GL objects die with the context.
+engine::Gles2Renderer& surfaceRenderer() {
+    static engine::Gles2Renderer* renderer = [] {
+        auto* made = new engine::Gles2Renderer();
+        // A phone's surface is seldom a whole multiple of the design size.
+        made->setSmoothScaling(true);
+        return made;
+    }();
+    return *renderer;
+}
+
+// A new surface usually comes with a new context (the old one gone with every GL object in it): the
+// renderer then makes them again. A host that calls again for the same context (a size change) keeps
+// them.
+void surfaceRecreated() {
+    surfaceRenderer().surfaceRecreated();
+}
+#else
+// Built without OpenGL ES: frames go to the headless renderer.
 engine::RecordingRenderer& surfaceRenderer() {
     static engine::RecordingRenderer* renderer = new engine::RecordingRenderer();
     return *renderer;
 }
+
+void surfaceRecreated() {}
+#endif
 
 }  // namespace
 
@@ -41,6 +67,10 @@ JNIEXPORT void JNICALL Java_com_vantorek_bingo_BingoRenderer_nativeInit(JNIEnv*,
     engine::Director* director = engine::Director::getInstance();
     if (director->renderer() == nullptr) {
         director->setRenderer(&surfaceRenderer());
+    } else if (director->hasView()) {
+        // A second surface: shaders, buffers and every live picture are made again in its context
+        // before the game is told it is back in front.
+        surfaceRecreated();
     }
     AppHost::surfaceCreated(static_cast<int>(width), static_cast<int>(height));
 }

@@ -1,4 +1,5 @@
 #include "round_ui/RoundScreenSet.h"
+#include "lobby/BonusPoolLayer.h"
 
 #include "data/DataCenterEx.h"
 #include "round/GameMainLayer.h"
@@ -31,7 +32,7 @@ RoundControlView* RoundScreenSet::addControlBar(engine::Layer& layer, std::span<
 
 BonusPoolView* RoundScreenSet::addBonusPool(engine::Layer& layer, int stageId,
                                             BonusPoolLayerDelegate& delegate) {
-    return m_headless.addBonusPool(layer, stageId, delegate);
+    return BonusPoolLayer::addTo(layer, stageId, delegate);
 }
 
 void RoundScreenSet::showGameTips(GameMainLayer& round) {

@@ -41,6 +41,11 @@ TEST(DesktopOptions, ReadsEveryFlag) {
     EXPECT_EQ(tour.options.tourDir, "/tmp/t");
     EXPECT_EQ(tour.options.autoplayRounds, 3);
 
+    auto gles2 = parseDesktopOptions({"--renderer", "gles2", "--reference-dir", "/tmp/r"});
+    ASSERT_EQ(gles2.error, "");
+    EXPECT_EQ(gles2.options.renderer, "gles2");
+    EXPECT_EQ(gles2.options.referenceDir, "/tmp/r");
+
     auto none = parseDesktopOptions({});
     ASSERT_EQ(none.error, "");
     EXPECT_FALSE(none.options.headless);          // no arguments: the window
@@ -48,6 +53,7 @@ TEST(DesktopOptions, ReadsEveryFlag) {
     EXPECT_TRUE(none.options.configUrl.empty());  // and the embedded configuration server
     EXPECT_EQ(none.options.width, 960);
     EXPECT_EQ(none.options.height, 640);
+    EXPECT_EQ(none.options.renderer, "sdl");  // today's renderer unless asked
 }
 
 TEST(DesktopOptions, RefusesBadCommandLinesWithAReason) {
@@ -72,6 +78,10 @@ TEST(DesktopOptions, RefusesBadCommandLinesWithAReason) {
         {{"--size", "960"}, "WIDTHxHEIGHT"},
         {{"--size", "10x10"}, "WIDTHxHEIGHT"},
         {{"--size", "100000x640"}, "WIDTHxHEIGHT"},
+        {{"--renderer", "vulkan"}, "sdl or gles2"},
+        {{"--renderer"}, "needs a value"},
+        {{"--reference-dir", "/tmp/r"}, "--renderer gles2"},
+        {{"--renderer", "sdl", "--reference-dir", "/tmp/r"}, "--renderer gles2"},
     };
     for (const auto& c : cases) {
         auto r = parseDesktopOptions(c.args);

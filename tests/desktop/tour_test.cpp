@@ -128,6 +128,20 @@ void expectLetterbox(const Picture& p, const Content& c) {
     }
 }
 
+// The connection-error dialog: a 720 x 500 box centred on the screen, its two white lines of text at
+// (480, 350) and (480, 310), the try-again button at (480, 140) standing out from the box.
+void expectConnectionErrorDialog(const Picture& dialog) {
+    const Content c = contentFor(960, 640);
+    const Rgb inside = dialog.mean(c.px(150), c.py(560), c.px(250), c.py(480));
+    const Rgb outside = dialog.mean(c.px(20), c.py(560), c.px(100), c.py(480));
+    EXPECT_GT(colourDistance(inside, outside), 40) << "no box edge between x 100 and 150";
+    EXPECT_GT(dialog.share(c.px(200), c.py(365), c.px(760), c.py(295), nearWhite), 0.05);
+    EXPECT_LT(dialog.share(c.px(200), c.py(265), c.px(760), c.py(200), nearWhite), 0.01);
+    const Rgb button = dialog.mean(c.px(400), c.py(160), c.px(560), c.py(120));
+    const Rgb boxBelowText = dialog.mean(c.px(400), c.py(250), c.px(560), c.py(210));
+    EXPECT_GT(colourDistance(button, boxBelowText), 40);
+}
+
 }  // namespace
 
 TEST(ScreenshotTour, WritesADecodablePictureOfEveryScreen) {
@@ -166,27 +180,9 @@ TEST(ScreenshotTour, WritesADecodablePictureOfEveryScreen) {
     }
 
     expectConfigurationCheck(loadPicture(t.pictures[0]), contentFor(960, 640));
-}
-
-TEST(ScreenshotTour, TheConnectionErrorDialogSitsWhereTheLayoutPutsIt) {
-    if (!packBuilt())
-        GTEST_SKIP() << "this configuration builds no asset pack (BINGO_ASSETS=OFF): placeholders only";
-    Tour t = runTour({});
-    ASSERT_EQ(t.exitCode, 0) << t.output;
-    ASSERT_GE(t.pictures.size(), 2u) << t.output;
-    ASSERT_EQ(nameOf(t.pictures[1]), "02-connection-error");
-    // The connection-error dialog: a 720 x 500 box centred on the screen, its two white lines of text
-    // at (480, 350) and (480, 310), the try-again button at (480, 140) standing out from the box.
-    Picture dialog = loadPicture(t.pictures[1]);
-    const Content c = contentFor(960, 640);
-    const Rgb inside = dialog.mean(c.px(150), c.py(560), c.px(250), c.py(480));
-    const Rgb outside = dialog.mean(c.px(20), c.py(560), c.px(100), c.py(480));
-    EXPECT_GT(colourDistance(inside, outside), 40) << "no box edge between x 100 and 150";
-    EXPECT_GT(dialog.share(c.px(200), c.py(365), c.px(760), c.py(295), nearWhite), 0.05);
-    EXPECT_LT(dialog.share(c.px(200), c.py(265), c.px(760), c.py(200), nearWhite), 0.01);
-    const Rgb button = dialog.mean(c.px(400), c.py(160), c.px(560), c.py(120));
-    const Rgb boxBelowText = dialog.mean(c.px(400), c.py(250), c.px(560), c.py(210));
-    EXPECT_GT(colourDistance(button, boxBelowText), 40);
+    // One tour serves the dialog's own check too: a tour is the slowest thing the suite runs.
+    if (packBuilt())
+        expectConnectionErrorDialog(loadPicture(t.pictures[1]));
 }
 
 TEST(ScreenshotTour, KeepsTheDesignSpaceAndLetterboxesOtherShapes) {
@@ -197,11 +193,17 @@ TEST(ScreenshotTour, KeepsTheDesignSpaceAndLetterboxesOtherShapes) {
     for (const auto& k : cases) {
         const std::string size = std::to_string(k.width) + "x" + std::to_string(k.height);
         SCOPED_TRACE(size);
-        Tour t = runTour({"--size", size});
-        ASSERT_EQ(t.exitCode, 0) << t.output;
-        ASSERT_FALSE(t.pictures.empty()) << t.output;
-        ASSERT_EQ(nameOf(t.pictures[0]), "01-configuration-check");
-        Picture p = loadPicture(t.pictures[0]);
+        // The check screen, as the tour's first stop shows it; a picture of the start is enough here.
+        ScopedTempDir work("bingo-letterbox");
+        const std::string shot = work.path() + "/check.png";
+        std::string output;
+        const std::optional<int> code =
+            runProgram(BINGO_PROGRAM,
+                       {"--headless", "--data-dir", work.path() + "/data", "--seed", "7", "--size", size,
+                        "--screenshot", shot, "--at", "0.4", "--quit-after", "0.5"},
+                       240.0, output);
+        ASSERT_EQ(code, 0) << output;
+        Picture p = loadPicture(shot);
         ASSERT_EQ(p.width(), k.width);
         ASSERT_EQ(p.height(), k.height);
         const Content c = contentFor(k.width, k.height);

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "ConfigServer.h"
 #include "support/ChildProcess.h"
+#include "support/Picture.h"
 
 using namespace desktoptest;
 
@@ -209,4 +211,54 @@ TEST(DesktopWindow, PlaysOnTheEmbeddedServerAndEndsOnAQuitRequest) {
     EXPECT_EQ(*code, 0) << log();
     EXPECT_NE(readText(console).find("bingo: ending after"), std::string::npos) << log();
     EXPECT_FALSE(std::filesystem::is_empty(work.path() + "/data")) << "nothing saved in the data folder";
+}
+
+// --renderer gles2: the phone's renderer in an ES 2.0 context of the window (Mesa's, on the virtual
+// display). The screenshot read back from the window's frame matches the SDL renderer's picture of the
+// same frame (--reference-dir) within the tour's tolerance.
+TEST(DesktopWindow, DrawsWithTheEs2RendererInAWindow) {
+    const std::string xvfb = findOnPath("Xvfb");
+    if (xvfb.empty())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs xvfb)";
+    VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.start(xvfb, error)) << error;
+    configserver::ConfigServer server;
+    server.setStatus(503);
+    ASSERT_TRUE(server.start(0));
+
+    ScopedTempDir work("bingo-window-gles2");
+    const std::string log = work.path() + "/bingo.log";
+    const std::string shot = work.path() + "/shot.png";
+    const std::string reference = work.path() + "/reference";
+    auto environment = windowEnvironment(display.display());
+    // Mesa's software rasteriser on the program's own thread (its workers are invisible to TSan).
+    environment["LP_NUM_THREADS"] = "0";
+    ChildProcess bingo;
+    ASSERT_TRUE(
+        bingo.start(BINGO_PROGRAM,
+                    {"--data-dir", work.path() + "/data", "--config-url", server.hostUrl(), "--renderer",
+                     "gles2", "--reference-dir", reference, "--screenshot", shot, "--at", "2"},
+                    log, environment));
+    const auto code = bingo.waitFor(180.0);
+    ASSERT_TRUE(code.has_value()) << readText(log);
+    if (*code != 0 && readText(log).find("cannot create an OpenGL ES 2.0 context") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL ES 2.0 on this X display: " << readText(log);
+    ASSERT_EQ(*code, 0) << readText(log);
+
+    Picture gles2, desktop;
+    ASSERT_TRUE(gles2.load(shot, &error)) << error;
+    ASSERT_TRUE(desktop.load(reference + "/shot.png", &error)) << error;
+    ASSERT_EQ(gles2.width(), 960);
+    ASSERT_EQ(gles2.height(), 640);
+    // The start screen is drawn (not a black window), and drawn as the SDL renderer draws it.
+    EXPECT_LT(gles2.share(0, 0, 960, 640, nearBlack), 0.5);
+    long misses = 0;
+    for (int y = 0; y < 640; ++y) {
+        for (int x = 0; x < 960; ++x) {
+            const Rgb a = gles2.at(x, y), b = desktop.at(x, y);
+            misses += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8 ? 1 : 0;
+        }
+    }
+    EXPECT_LE(double(misses) / (960.0 * 640.0), 0.01);
 }

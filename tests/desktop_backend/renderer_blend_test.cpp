@@ -305,6 +305,19 @@ TEST_F(RendererBlendTest, SolidQuadsUseTheirColourAndAlpha) {
         << describe(pixelAt(rgba, kW, 70, 20));
 }
 
+// SDL's software fill ignores the additive mode for untextured triangles; those quads are blended by hand.
+TEST_F(RendererBlendTest, AdditiveSolidQuadsAddTheirColour) {
+    const std::vector<uint8_t> rgba = draw({
+        desktop_test::quadOver(Rect(0, 0, 48, 64), nullptr, {100, 40, 20, 128}, BlendFunc::additive()),
+        desktop_test::quadOver(Rect(48, 0, 48, 64), nullptr, {100, 40, 20, 255}, BlendFunc::additive()),
+    });
+    // 100, 50, 200 plus 100, 40, 20 weighted by 128/255, then by 1.
+    EXPECT_TRUE(near(pixelAt(rgba, kW, 20, 20), {150, 70, 210, 255}, 2))
+        << describe(pixelAt(rgba, kW, 20, 20));
+    EXPECT_TRUE(near(pixelAt(rgba, kW, 70, 20), {200, 90, 220, 255}, 2))
+        << describe(pixelAt(rgba, kW, 70, 20));
+}
+
 TEST_F(RendererBlendTest, ATextureFreedWhileTheRendererLivesIsDroppedSafely) {
     {
         auto texture = desktop_test::solidTexture(4, 4, {200, 100, 40, 255});

@@ -44,6 +44,18 @@ function(run_java out_var err_var main_class)
     set(${err_var} "${errors}" PARENT_SCOPE)
 endfunction()
 
+if(MODE STREQUAL "renderer")
+    # Mesa's software rasteriser draws on the rendering thread itself: its worker threads synchronise in
+    # ways a thread checker cannot see, and the pictures are the same either way.
+    list(APPEND environment "LP_NUM_THREADS=0")
+    set(renderer_args "")
+    if(RESOURCES)
+        set(renderer_args --resources ${RESOURCES})
+    endif()
+    run_java(output errors com.vantorek.bingo.RendererTest ${renderer_args})
+    return()
+endif()
+
 run_java(output errors com.vantorek.bingo.BridgeTest)
 foreach(line "jni:getImei" "jni:initTapjoy" "jni:此函数存在" "jni-java函数执行完毕")
     string(FIND "${errors}" "${line}\n" at)

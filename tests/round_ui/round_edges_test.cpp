@@ -349,6 +349,9 @@ TEST_F(RoundEdgesTest, TheFirstRoundShowsFourTipsAndTheCountdownOnlyAfterTheLast
 }
 
 TEST_F(RoundEdgesTest, TheHistoryKeepsTheLastFiveBallsAndTheSeventhPushesTheFirstOut) {
+    // No bonus-pool diamond on the card (four claimed: no fifth is placed), so no pool dialog holds the
+    // round while the balls are counted.
+    m_center->setBonusPoolClaimedCount(4, 4);
     startRound(4, 1, 41);
     passCountdown();
     std::vector<int> drawn{m_layer->currentBall()};

@@ -5,12 +5,53 @@
 #include <cmath>
 
 #include "engine/backend/desktop/SdlDiagnostics.h"
+#include "engine/backend/gles2/Gles2Renderer.h"
+#include "engine/backend/gles2/offscreen/EglOffscreenContext.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/services/Log.h"
 
 namespace engine {
+
+// The ES 2.0 renderer, presenting the window at the end of each frame when asked to.
+class DesktopPlatform::PresentingRenderer final : public Renderer {
+public:
+    PresentingRenderer(Gles2Renderer& renderer, SDL_Window* window)
+        : m_renderer(renderer), m_window(window) {}
+    void beginFrame(const Viewport& viewport) override { m_renderer.beginFrame(viewport); }
+    void submit(const DrawList& frame) override { m_renderer.submit(frame); }
+    void endFrame() override {
+        m_renderer.endFrame();
+        if (m_present)
+            present();
+    }
+    void present() {
+        if (m_window)
+            SDL_GL_SwapWindow(m_window);
+    }
+    bool m_present = true;
+
+private:
+    Gles2Renderer& m_renderer;
+    SDL_Window* m_window;
+};
+
+namespace {
+
+// An OpenGL ES 2.0 context for `window` (Mesa gives one under Xvfb too).
+SDL_GLContext createEsContext(SDL_Window* window) {
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context && SDL_GL_MakeCurrent(window, context) == 0) {
+        SDL_GL_SetSwapInterval(1);
+        return context;
+    }
+    if (context)
+        SDL_GL_DeleteContext(context);
+    return nullptr;
+}
+
+}  // namespace
 
 bool DesktopPlatform::isRealDisplayDriver(const char* driver) {
     if (!driver)
@@ -24,7 +65,8 @@ bool DesktopPlatform::isRealDisplayDriver(const char* driver) {
 }
 
 std::unique_ptr<DesktopPlatform> DesktopPlatform::createWindow(const std::string& title, int width,
-                                                               int height, std::string* error) {
+                                                               int height, std::string* error,
+                                                               DesktopRendererKind kind) {
     routeSdlLogToEngineLog();
     bool started = false;
     {
@@ -49,12 +91,33 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::createWindow(const std::string
     std::unique_ptr<DesktopPlatform> p(new DesktopPlatform);
     p->m_ownsVideo = true;
     p->m_title = title;
-    p->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    p->m_kind = kind;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (kind == DesktopRendererKind::Gles2) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        flags |= SDL_WINDOW_OPENGL;
+    }
+    p->m_window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!p->m_window) {
         if (error)
             *error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
+    }
+    if (kind == DesktopRendererKind::Gles2) {
+        p->m_glContext = createEsContext(p->m_window);
+        if (!p->m_glContext) {
+            if (error)
+                *error = std::string("cannot create an OpenGL ES 2.0 context: ") + SDL_GetError();
+            return nullptr;
+        }
+        p->m_gles2 = std::make_unique<Gles2Renderer>();
+        p->m_gles2->setSmoothScaling(true);
+        p->m_presenting = std::make_unique<PresentingRenderer>(*p->m_gles2, p->m_window);
+        return p;
     }
     p->m_sdlRenderer =
         SDL_CreateRenderer(p->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -72,8 +135,25 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::createWindow(const std::string
     return p;
 }
 
-std::unique_ptr<DesktopPlatform> DesktopPlatform::createOffscreen(int width, int height, std::string* error) {
+std::unique_ptr<DesktopPlatform> DesktopPlatform::createOffscreen(int width, int height, std::string* error,
+                                                                  DesktopRendererKind kind) {
     std::unique_ptr<DesktopPlatform> p(new DesktopPlatform);
+    p->m_kind = kind;
+    if (kind == DesktopRendererKind::Gles2) {
+        std::string why;
+        p->m_offscreenGl = EglOffscreenContext::create(width, height, &why);
+        if (!p->m_offscreenGl) {
+            if (error)
+                *error = "no offscreen OpenGL ES 2.0 context: " + why;
+            return nullptr;
+        }
+        p->m_offscreenWidth = width;
+        p->m_offscreenHeight = height;
+        p->m_gles2 = std::make_unique<Gles2Renderer>();
+        p->m_presenting = std::make_unique<PresentingRenderer>(*p->m_gles2, nullptr);
+        p->m_presenting->m_present = false;
+        return p;
+    }
     p->m_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!p->m_surface) {
         if (error)
@@ -92,8 +172,22 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::createOffscreen(int width, int
 }
 
 DesktopPlatform::~DesktopPlatform() {
-    if (Director::getInstance()->renderer() == m_renderer.get())
+    Renderer* mine = m_presenting ? static_cast<Renderer*>(m_presenting.get()) : m_renderer.get();
+    if (mine && Director::getInstance()->renderer() == mine)
         Director::getInstance()->setRenderer(nullptr);
+    if (m_gles2) {
+        // Its context is still current here: the GL objects go with the renderer.
+        if (m_offscreenGl)
+            m_offscreenGl->makeCurrent();
+        else if (m_window && m_glContext)
+            SDL_GL_MakeCurrent(m_window, m_glContext);
+        m_gles2->releaseGlObjects();
+    }
+    m_presenting.reset();
+    m_gles2.reset();
+    m_offscreenGl.reset();
+    if (m_glContext)
+        SDL_GL_DeleteContext(m_glContext);
     m_renderer.reset();
     if (m_sdlRenderer)
         SDL_DestroyRenderer(m_sdlRenderer);
@@ -107,14 +201,50 @@ DesktopPlatform::~DesktopPlatform() {
 
 int DesktopPlatform::pixelWidth() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
+    if (m_offscreenGl)
+        return m_offscreenWidth;
+    if (m_glContext)
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+    else
+        SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
     return w;
 }
 
 int DesktopPlatform::pixelHeight() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
+    if (m_offscreenGl)
+        return m_offscreenHeight;
+    if (m_glContext)
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+    else
+        SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
     return h;
+}
+
+Renderer& DesktopPlatform::frameRenderer() {
+    if (m_presenting)
+        return *m_presenting;
+    return *m_renderer;
+}
+
+void DesktopPlatform::setPresentOnEndFrame(bool present) {
+    if (m_presenting)
+        m_presenting->m_present = present && m_window;
+    else
+        m_renderer->setPresentOnEndFrame(present);
+}
+
+void DesktopPlatform::present() {
+    if (m_presenting)
+        m_presenting->present();
+    else if (m_window)
+        SDL_RenderPresent(m_sdlRenderer);
+}
+
+bool DesktopPlatform::readFrame(int& width, int& height, std::vector<uint8_t>& rgba) const {
+    if (m_gles2)
+        return m_gles2->readPixels(width, height, rgba);
+    return m_renderer->readPixels(width, height, rgba);
 }
 
 void DesktopPlatform::updateFrameSize() {
@@ -123,7 +253,7 @@ void DesktopPlatform::updateFrameSize() {
 }
 
 void DesktopPlatform::attachToDirector() {
-    Director::getInstance()->setRenderer(m_renderer.get());
+    Director::getInstance()->setRenderer(&frameRenderer());
     updateFrameSize();
 }
 
@@ -239,7 +369,7 @@ bool writePng(const std::string& file, int width, int height, const std::vector<
 bool DesktopPlatform::writeScreenshot(const std::string& file, std::string* error) const {
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
-    if (!m_renderer->readPixels(w, h, rgba)) {
+    if (!readFrame(w, h, rgba)) {
         if (error)
             *error = std::string("cannot read the frame: ") + SDL_GetError();
         return false;

@@ -333,7 +333,10 @@ void SdlRenderer::submit(const DrawList& frame) {
         const BlendPlan plan = planFor(q.blend, tex);
         const int scissor = q.scissorIndex;
         const SDL_Rect clip = scissor == runScissor ? runClip : clipRectFor(frame, scissor);
-        if (plan.path == BlendPath::Software) {
+        // SDL's software renderer fills untextured triangles with plain alpha blending whatever the mode
+        // asks, so an additive solid quad is blended by hand there.
+        const bool solidAddBySoftware = m_software && !q.texture && plan.mode == SDL_BLENDMODE_ADD;
+        if (plan.path == BlendPath::Software || solidAddBySoftware) {
             flush(runTexture, runMode);
             blendBySoftware(q, clip);
             runScissor = -2;  // the hand-blended copy set its own clip rectangle

@@ -1,0 +1,97 @@
+// The screenshot tour drawn by the phone's renderer (--renderer gles2, headless: an offscreen EGL
+// context on Mesa) against the desktop renderer's picture of the very same frames (--reference-dir).
+//
+// Tolerance: a pixel matches when the desktop picture has, at the same place or one pixel away, a
+// pixel within kChannelTolerance on every channel (nearest sampling of the two renderers may put a
+// texel's edge one pixel apart; 8-bit and float blending round differently); at most kMissShare of
+// a picture's pixels may miss.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "engine/backend/gles2/offscreen/EglOffscreenContext.h"
+#include "support/ChildProcess.h"
+#include "support/Picture.h"
+
+namespace fs = std::filesystem;
+using namespace desktoptest;
+
+namespace {
+
+constexpr int kChannelTolerance = 8;
+constexpr double kMissShare = 0.01;
+
+double missShare(const Picture& a, const Picture& b) {
+    auto worst = [](const Rgb& p, const Rgb& q) {
+        return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+    };
+    long misses = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const Rgb p = a.at(x, y);
+            bool matched = false;
+            for (int dy = -1; dy <= 1 && !matched; ++dy)
+                for (int dx = -1; dx <= 1 && !matched; ++dx)
+                    matched = worst(p, b.at(std::clamp(x + dx, 0, b.width() - 1),
+                                            std::clamp(y + dy, 0, b.height() - 1))) <= kChannelTolerance;
+            misses += matched ? 0 : 1;
+        }
+    }
+    return double(misses) / (double(a.width()) * double(a.height()));
+}
+
+}  // namespace
+
+TEST(Gles2Tour, EveryScreenMatchesTheDesktopRenderersPicture) {
+    // Mesa's software rasteriser draws on the calling thread: its worker threads synchronise in ways a
+    // thread checker cannot see, and the pictures are the same either way.
+    ::setenv("LP_NUM_THREADS", "0", 0);
+    std::string why;
+    if (!engine::EglOffscreenContext::create(64, 64, &why))
+        GTEST_SKIP() << "no OpenGL ES 2.0 context here: " << why;
+    for (const char* size : {"960x640", "540x1170"}) {
+        SCOPED_TRACE(size);
+        ScopedTempDir work("bingo-gles2-tour");
+        const std::string tour = work.path() + "/tour", reference = work.path() + "/reference";
+        std::string output;
+        const auto code =
+            runProgram(BINGO_PROGRAM,
+                       {"--headless", "--data-dir", work.path() + "/data", "--seed", "7", "--size", size,
+                        "--renderer", "gles2", "--reference-dir", reference, "--screenshot-tour", tour},
+                       240.0, output);
+        ASSERT_EQ(code, 0) << output;
+        std::vector<std::string> pictures;
+        static const std::regex written(R"(^tour: (/.*\.png)$)");
+        std::stringstream lines(output);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::smatch m;
+            if (std::regex_match(line, m, written))
+                pictures.push_back(m[1]);
+        }
+        ASSERT_GE(pictures.size(), 3u) << output;
+        for (const std::string& file : pictures) {
+            SCOPED_TRACE(file);
+            Picture gles2, desktop;
+            std::string error;
+            ASSERT_TRUE(gles2.load(file, &error)) << error;
+            ASSERT_TRUE(desktop.load(reference + "/" + fs::path(file).filename().string(), &error)) << error;
+            ASSERT_EQ(gles2.width(), desktop.width());
+            ASSERT_EQ(gles2.height(), desktop.height());
+            // The start screen always shows a picture (later screens may be plain while they are built).
+            if (file == pictures.front()) {
+                // Inside the letterboxed design area.
+                const double scale = std::min(gles2.width() / 960.0, gles2.height() / 640.0);
+                const int x0 = int((gles2.width() - 960 * scale) / 2),
+                          y0 = int((gles2.height() - 640 * scale) / 2);
+                EXPECT_LT(gles2.share(x0, y0, gles2.width() - x0, gles2.height() - y0, nearBlack), 0.5);
+            }
+            EXPECT_LE(missShare(gles2, desktop), kMissShare);
+        }
+    }
+}

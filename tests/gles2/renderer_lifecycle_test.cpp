@@ -1,0 +1,314 @@
+// The ES 2.0 renderer across the life of its context: losing it mid-scene, pictures coming and going,
+// frames without a context, pictures the GPU cannot take, and how few draw calls a busy frame needs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backend/headless/HeadlessHarness.h"
+#include "engine/core/Actions.h"
+#include "engine/core/Scene.h"
+#include "engine/services/Texture2D.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/LayerColor.h"
+#include "engine/ui/ScissorNode.h"
+#include "engine/ui/Sprite.h"
+#include "support/GlTestSupport.h"
+
+using engine::BlendFunc;
+using engine::RefPtr;
+using engine::Texture2D;
+
+namespace {
+
+constexpr int kW = 960;
+constexpr int kH = 640;
+
+// A scene that keeps changing: moving, turning and fading sprites of several pictures under a
+// scissor, additive and brightening sprites, and a label whose text (so its picture) changes.
+struct BusyScene {
+    std::vector<RefPtr<Texture2D>> pictures;
+    RefPtr<engine::Scene> scene = engine::Scene::create();
+    engine::Label* counter = nullptr;
+
+    BusyScene() {
+        for (int i = 0; i < 6; ++i)
+            pictures.push_back(gles2_test::patternTexture(24 + i * 7, 20 + i * 5, uint8_t(i), i % 2 == 1));
+        auto back = engine::LayerColor::create({40, 70, 120, 255});
+        scene->addChild(back.get(), -1);
+        auto clip = engine::ScissorNode::create(engine::Rect(60, 60, 700, 500));
+        scene->addChild(clip.get());
+        for (int i = 0; i < 30; ++i) {
+            auto s = engine::Sprite::createWithTexture(pictures[size_t(i % 6)].get());
+            s->setPosition(80 + float(i % 6) * 130, 100 + float(i / 6) * 100);
+            s->setScale(1.5f + float(i % 3) * 0.5f);
+            s->setFlipX(i % 4 == 1);
+            if (i % 5 == 0)
+                s->setBlendFunc(BlendFunc::additive());
+            if (i % 7 == 3)
+                s->setBlendFunc(BlendFunc::brighten());
+            s->runAction(engine::RepeatForever::create(
+                             engine::Spawn::create({engine::RotateBy::create(1.0f, 90).get(),
+                                                    engine::MoveBy::create(1.0f, {40, 10}).get()})
+                                 .get())
+                             .get());
+            clip->addChild(s.get());
+        }
+        auto label = engine::Label::create("0", "Arial", 40);
+        label->setPosition(860, 580);
+        scene->addChild(label.get(), 5);
+        counter = label.get();
+    }
+};
+
+// The frames of a run, with every picture they name kept alive.
+struct Recording {
+    std::vector<engine::DrawList> frames;
+    std::vector<RefPtr<Texture2D>> keep;
+    engine::Viewport viewport;
+};
+
+Recording record(int frames) {
+    Recording r;
+    engine::HeadlessHarness harness({float(kW), float(kH)});
+    BusyScene busy;
+    harness.director().runWithScene(busy.scene.get());
+    for (int i = 0; i < frames; ++i) {
+        busy.counter->setString(std::to_string(i * 7));
+        harness.runFrame();
+        r.frames.push_back(harness.lastFrame());
+        for (const engine::DrawQuad& q : harness.lastFrame().quads())
+            if (q.texture)
+                r.keep.emplace_back(const_cast<Texture2D*>(q.texture));
+    }
+    r.viewport = harness.director().viewport();
+    return r;
+}
+
+class Gles2Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context = gles2_test::openContext(kW, kH, why);
+        if (!context)
+            GTEST_SKIP() << "no OpenGL ES 2.0 context here: " << why;
+    }
+    void TearDown() override {
+        if (context) {
+            context->makeCurrent();
+            renderer.releaseGlObjects();
+        }
+    }
+
+    gles2_test::LeakCheckPause pause;
+    std::string why;
+    std::unique_ptr<engine::EglOffscreenContext> context;
+    engine::Gles2Renderer renderer;
+};
+
+}  // namespace
+
+TEST_F(Gles2Lifecycle, LosingTheContextMidSceneGivesTheSameNextFrames) {
+    constexpr int kFrames = 40;
+    constexpr int kLossAfter = 25;
+    const Recording run = record(kFrames);
+
+    // Without the loss.
+    std::vector<std::vector<uint8_t>> expected(kFrames);
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[size_t(i)], expected[size_t(i)]));
+    renderer.releaseGlObjects();
+
+    // With it: a second renderer, whose context goes away (without any clean-up, as a phone's does)
+    // and a new one takes its place.
+    engine::Gles2Renderer lost;
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < kLossAfter; ++i)
+        ASSERT_TRUE(gles2_test::drawWith(lost, run.viewport, run.frames[size_t(i)], rgba));
+    const size_t picturesBefore = lost.textures().pictureCount();
+    ASSERT_GT(picturesBefore, 6u);
+    context.reset();
+    context = gles2_test::openContext(kW, kH, why);
+    ASSERT_TRUE(context) << why;
+    lost.contextRecreated();
+    EXPECT_TRUE(lost.ready());
+    // Every live picture was made again at once, not only those of the next frame.
+    EXPECT_EQ(lost.textures().pictureCount(), picturesBefore);
+    for (int i = kLossAfter; i < kFrames; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        ASSERT_TRUE(gles2_test::drawWith(lost, run.viewport, run.frames[size_t(i)], rgba));
+        const auto difference = gles2_test::compareFrames(rgba, expected[size_t(i)], kW, kH, 0);
+        EXPECT_EQ(difference.beyond, 0) << gles2_test::describe(difference);
+        if (i == kLossAfter)
+            gles2_test::keepPictures("after-context-loss", kW, kH, rgba, expected[size_t(i)]);
+    }
+    lost.releaseGlObjects();
+}
+
+TEST_F(Gles2Lifecycle, ANewSurfaceInTheSameContextKeepsWhatIsThere) {
+    const Recording run = record(3);
+    std::vector<uint8_t> before, after;
+    ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[1], before));
+    const size_t pictures = renderer.textures().pictureCount();
+    // Same context: nothing is made again (which would leave the old objects behind in it).
+    EXPECT_FALSE(renderer.surfaceRecreated());
+    ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[1], after));
+    EXPECT_EQ(gles2_test::compareFrames(before, after, kW, kH, 0).beyond, 0);
+    EXPECT_EQ(renderer.textures().pictureCount(), pictures);
+    // A new context: everything is.
+    context.reset();
+    context = gles2_test::openContext(kW, kH, why);
+    ASSERT_TRUE(context) << why;
+    EXPECT_TRUE(renderer.surfaceRecreated());
+    ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[1], after));
+    EXPECT_EQ(gles2_test::compareFrames(before, after, kW, kH, 0).beyond, 0);
+}
+
+// The host tells of a new surface before its context is current: the pictures are made again at the
+// first frame that has one.
+TEST_F(Gles2Lifecycle, ARecreationWithoutAContextRebuildsAtTheFirstFrameWithOne) {
+    const Recording run = record(3);
+    std::vector<uint8_t> before, after;
+    ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[2], before));
+    context.reset();
+    renderer.contextRecreated();
+    EXPECT_FALSE(renderer.ready());
+    context = gles2_test::openContext(kW, kH, why);
+    ASSERT_TRUE(context) << why;
+    ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[2], after));
+    EXPECT_EQ(gles2_test::compareFrames(before, after, kW, kH, 0).beyond, 0);
+}
+
+TEST_F(Gles2Lifecycle, APictureThatIsGoneGivesItsPlaceBackAndANewOneIsDrawnAfresh) {
+    engine::HeadlessHarness harness({float(kW), float(kH)});
+    auto drawPicture = [&](Texture2D* texture) {
+        engine::DrawList list;
+        engine::DrawQuad q;
+        const float x0 = 100, y0 = 100, x1 = 300, y1 = 200;
+        q.texture = texture;
+        q.vertices[0] = {{x0, y0}, {0, float(texture->pixelsHigh())}};
+        q.vertices[1] = {{x1, y0}, {float(texture->pixelsWide()), float(texture->pixelsHigh())}};
+        q.vertices[2] = {{x1, y1}, {float(texture->pixelsWide()), 0}};
+        q.vertices[3] = {{x0, y1}, {0, 0}};
+        list.addQuad(q);
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(gles2_test::drawWith(renderer, harness.director().viewport(), list, rgba));
+        return rgba;
+    };
+    auto centre = [](const std::vector<uint8_t>& rgba) {
+        const size_t at = (size_t(kH - 150) * kW + 200) * 4;
+        return std::vector<int>{rgba[at], rgba[at + 1], rgba[at + 2]};
+    };
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> rgba(16 * 16 * 4);
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = r;
+            rgba[i + 1] = g;
+            rgba[i + 2] = b;
+            rgba[i + 3] = 255;
+        }
+        return rgba;
+    };
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // A new picture each round, often at the address of the last one: it shows its own pixels.
+        const uint8_t red = uint8_t(round * 50);
+        auto texture = Texture2D::createWithPixels(16, 16, solid(red, 20, 200));
+        EXPECT_EQ(centre(drawPicture(texture.get())), (std::vector<int>{red, 20, 200}));
+    }
+    // The renderer sweeps every 30 frames: the pictures that are gone leave the store.
+    const size_t before = renderer.textures().pictureCount();
+    EXPECT_GE(before, 1u);
+    auto keep = Texture2D::createWithPixels(16, 16, solid(1, 2, 3));
+    for (int i = 0; i < 31; ++i)
+        drawPicture(keep.get());
+    EXPECT_EQ(renderer.textures().pictureCount(), 1u);
+}
+
+// Pictures that live on (a stage's background) land now and then among pictures that come and go (a
+// clock's label): the atlas packs them again rather than opening page after page.
+TEST_F(Gles2Lifecycle, PicturesComingAndGoingDoNotPileUpAtlasPages) {
+    engine::HeadlessHarness harness({float(kW), float(kH)});
+    std::vector<RefPtr<Texture2D>> kept;
+    RefPtr<Texture2D> passing;
+    engine::DrawList list;
+    auto add = [&list](const Texture2D* t, float x, float y) {
+        engine::DrawQuad q;
+        q.texture = t;
+        const float w = float(t->pixelsWide()), h = float(t->pixelsHigh());
+        q.vertices[0] = {{x, y}, {0, h}};
+        q.vertices[1] = {{x + w, y}, {w, h}};
+        q.vertices[2] = {{x + w, y + h}, {w, 0}};
+        q.vertices[3] = {{x, y + h}, {0, 0}};
+        list.addQuad(q);
+    };
+    std::vector<uint8_t> rgba;
+    size_t mostPages = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        passing = gles2_test::patternTexture(200, 200, uint8_t(frame), false);
+        if (frame % 50 == 0)
+            kept.push_back(gles2_test::patternTexture(190, 190, uint8_t(100 + kept.size()), false));
+        list.clear();
+        add(passing.get(), 700, 400);
+        for (size_t i = 0; i < kept.size(); ++i)
+            add(kept[i].get(), float(i % 6) * 100, float(i / 6) * 100);
+        ASSERT_TRUE(gles2_test::drawWith(renderer, harness.director().viewport(), list, rgba));
+        mostPages = std::max(mostPages, renderer.textures().pageCount());
+    }
+    // Without packing each page would keep two living pictures and the pages would pile up (seven
+    // here); what lives fits one page, and one more fills meanwhile.
+    EXPECT_LE(mostPages, 3u);
+    EXPECT_LE(renderer.textures().pageCount(), 2u);
+    // After the packing every picture still shows its own pixels: as a renderer that never packed.
+    engine::Gles2Renderer fresh;
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(gles2_test::drawWith(fresh, harness.director().viewport(), list, expected));
+    EXPECT_EQ(gles2_test::compareFrames(rgba, expected, kW, kH, 0).beyond, 0);
+    fresh.releaseGlObjects();
+}
+
+TEST_F(Gles2Lifecycle, FramesWithoutAContextDrawNothingAndTheFirstContextStartsIt) {
+    engine::EglOffscreenContext::releaseCurrent();
+    const Recording run = record(2);
+    std::vector<uint8_t> rgba;
+    renderer.beginFrame(run.viewport);
+    renderer.submit(run.frames[0]);
+    renderer.endFrame();
+    EXPECT_FALSE(renderer.ready());
+    EXPECT_EQ(renderer.drawCallsLastFrame(), 0u);
+    ASSERT_TRUE(context->makeCurrent());
+    ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[1], rgba));
+    EXPECT_TRUE(renderer.ready());
+    EXPECT_GT(renderer.quadsLastFrame(), 30u);
+}
+
+TEST_F(Gles2Lifecycle, APictureTooBigForTheGpuIsSkippedAndTheRestIsDrawn) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_GT(maxSize, 0);
+    auto tooWide =
+        Texture2D::createWithPixels(maxSize + 1, 1, std::vector<uint8_t>(size_t(maxSize + 1) * 4, 255));
+    engine::DrawList list;
+    list.addSolidRect(engine::Rect(0, 0, 100, 100), engine::AffineTransform(), {0, 255, 0, 255});
+    engine::DrawQuad wide;
+    wide.texture = tooWide.get();
+    wide.vertices[1] = {{500, 0}, {float(maxSize + 1), 0}};
+    wide.vertices[2] = {{500, 100}, {float(maxSize + 1), 1}};
+    wide.vertices[3] = {{0, 100}, {0, 1}};
+    list.addQuad(wide);
+    engine::HeadlessHarness harness({float(kW), float(kH)});
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(gles2_test::drawWith(renderer, harness.director().viewport(), list, rgba));
+    EXPECT_EQ(renderer.quadsLastFrame(), 1u);
+    const size_t at = (size_t(kH - 50) * kW + 50) * 4;
+    EXPECT_EQ(rgba[at + 1], 255);
+}
+
+TEST_F(Gles2Lifecycle, ABusyFrameGoesOutInAFewDrawCalls) {
+    const Recording run = record(3);
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[2], rgba));
+    EXPECT_GT(renderer.quadsLastFrame(), 30u);
+    // Seven pictures (six and the label) on one atlas page; brightening needs calls of its own.
+    EXPECT_LE(renderer.drawCallsLastFrame(), 6u);
+}
