@@ -250,8 +250,10 @@ void Session::pace() {
     if (!m_o.headless)
         return;
     if (m_speed <= 0) {
-        if (!m_o.tourDir.empty()) {
-            // The tour holds replies back on purpose; its frames only let the threads keep up.
+        if (!m_o.tourDir.empty() || !m_o.screenshot.empty()) {
+            // Pictures are of screens as a player meets them, with replies and pictures arriving while
+            // the clock runs (the tour even holds replies back on purpose): the frames only let the
+            // threads keep up.
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             return;
         }
