@@ -7,8 +7,8 @@
 #include "lobby/SelectCardSceneLayer.h"
 #include "lobby/SelectLevelSceneLayer.h"
 #include "round/GameMainLayer.h"
-#include "support/LobbyFixture.h"
 #include "store/StoreLayer.h"
+#include "support/LobbyFixture.h"
 #include "widgets/LayerDialog.h"
 #include "widgets/TitleLayer.h"
 
