@@ -193,14 +193,16 @@ TEST(ScreenshotTour, KeepsTheDesignSpaceAndLetterboxesOtherShapes) {
     for (const auto& k : cases) {
         const std::string size = std::to_string(k.width) + "x" + std::to_string(k.height);
         SCOPED_TRACE(size);
-        // The check screen, as the tour's first stop shows it; a picture of the start is enough here.
+        // The check screen, as the tour's first stop shows it; a picture of the start is enough here. The
+        // first frame: later the configuration may already have come (a build without the pack loads its
+        // placeholders at once) and the lobby be fading in.
         ScopedTempDir work("bingo-letterbox");
         const std::string shot = work.path() + "/check.png";
         std::string output;
         const std::optional<int> code =
             runProgram(BINGO_PROGRAM,
                        {"--headless", "--data-dir", work.path() + "/data", "--seed", "7", "--size", size,
-                        "--screenshot", shot, "--at", "0.4", "--quit-after", "0.5"},
+                        "--screenshot", shot, "--at", "0", "--quit-after", "0.1"},
                        240.0, output);
         ASSERT_EQ(code, 0) << output;
         Picture p = loadPicture(shot);
