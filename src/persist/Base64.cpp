@@ -23,15 +23,16 @@ constexpr std::array<int8_t, 256> kDecode = makeDecodeTable();
 }  // namespace
 
 std::string Base64::quelSaveData(const unsigned char* data, std::size_t len) {
-    std::string out;
-    out.reserve((len + 2) / 3 * 4);
+    // Written in place: every save seals a record, and a character-by-character append was most of it.
+    std::string out((len + 2) / 3 * 4, '=');
+    char* to = out.data();
     std::size_t i = 0;
     for (; i + 3 <= len; i += 3) {
         const uint32_t triple = (uint32_t{data[i]} << 16) | (uint32_t{data[i + 1]} << 8) | data[i + 2];
-        out.push_back(kAlphabet[(triple >> 18) & 63]);
-        out.push_back(kAlphabet[(triple >> 12) & 63]);
-        out.push_back(kAlphabet[(triple >> 6) & 63]);
-        out.push_back(kAlphabet[triple & 63]);
+        *to++ = kAlphabet[(triple >> 18) & 63];
+        *to++ = kAlphabet[(triple >> 12) & 63];
+        *to++ = kAlphabet[(triple >> 6) & 63];
+        *to++ = kAlphabet[triple & 63];
     }
     const std::size_t rest = len - i;
     if (rest > 0) {
@@ -39,10 +40,11 @@ std::string Base64::quelSaveData(const unsigned char* data, std::size_t len) {
         if (rest == 2) {
             triple |= uint32_t{data[i + 1]} << 8;
         }
-        out.push_back(kAlphabet[(triple >> 18) & 63]);
-        out.push_back(kAlphabet[(triple >> 12) & 63]);
-        out.push_back(rest == 2 ? kAlphabet[(triple >> 6) & 63] : '=');
-        out.push_back('=');
+        *to++ = kAlphabet[(triple >> 18) & 63];
+        *to++ = kAlphabet[(triple >> 12) & 63];
+        if (rest == 2) {
+            *to = kAlphabet[(triple >> 6) & 63];
+        }
     }
     return out;
 }

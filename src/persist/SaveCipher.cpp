@@ -14,6 +14,12 @@ struct CipherContextDeleter {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
 
+// The cipher's implementation, looked up once: a lookup per save cost more than the encryption.
+const EVP_CIPHER* aes128Ecb() {
+    static EVP_CIPHER* const fetched = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
+    return fetched ? fetched : EVP_aes_128_ecb();
+}
+
 // One pass of AES-128-ECB over the whole block; ECB keeps the 16 blocks independent.
 bool runCipher(const SaveCipher::Key& key, const SaveCipher::Block& in, SaveCipher::Block& out,
                bool encrypt) {
@@ -21,8 +27,7 @@ bool runCipher(const SaveCipher::Key& key, const SaveCipher::Block& in, SaveCiph
     if (!context) {
         return false;
     }
-    if (EVP_CipherInit_ex(context.get(), EVP_aes_128_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) !=
-        1) {
+    if (EVP_CipherInit_ex(context.get(), aes128Ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1) {
         return false;
     }
     EVP_CIPHER_CTX_set_padding(context.get(), 0);

@@ -72,7 +72,10 @@ RoundBotReport RoundBot::play() {
                          m_options.diagnostics);
     host.referee = &referee;
     BotControlBar bar(referee.cardCount(), referee, referee, m_stage.m_duration);
-    referee.attachViews(&bar, nullptr);
+    referee.attachViews(&bar, m_options.bonusPool);
+    engine::Rand48 playerChoices(m_options.seed ^ 0x5EEDL);
+    int decidedBall = -1;  // the last ball the player chose to daub or to miss
+    bool missed = false;
 
     RoundBotReport report;
     std::array<int, RoundReferee::kMaxCards> daubsChecked{};
@@ -97,13 +100,20 @@ RoundBotReport RoundBot::play() {
             continue;
         }
 
-        if (bar.powerupButtonEnabled()) {
+        if (m_options.usePowerups && bar.powerupButtonEnabled()) {
             ++report.powerupsUsed;
             referee.onTapPowerup();
         }
 
         int ball = referee.currentBall();
+        if (ball != decidedBall) {
+            decidedBall = ball;
+            missed = m_options.missPercent > 0 && playerChoices.next() % 100 < m_options.missPercent;
+            report.ballsMissed += missed ? 1 : 0;
+        }
         for (const CardMetaEx& card : referee.cards()) {
+            if (missed)
+                break;
             if (RoundReferee::isBlackout(card))
                 continue;
             int cell = undaubedCellOf(card, ball);
@@ -132,9 +142,15 @@ RoundBotReport RoundBot::play() {
         if (referee.isOver())
             break;
 
-        // A ball that came by itself this step is looked at in the next one.
+        // A ball that came by itself this step is looked at in the next one. A player who missed the
+        // ball asks for the next one (refused, with its time penalty, when a card holds the number)
+        // and finds the number in the next step.
         bool leftToDaub = referee.currentBall() != ball || referee._isContainUnmatched(referee.currentBall());
-        if (!leftToDaub) {
+        if (missed) {
+            missed = false;
+            ++report.nextBallRequests;
+            referee.onTapNextBall();
+        } else if (!leftToDaub) {
             ++report.nextBallRequests;
             referee.onTapNextBall();
         }

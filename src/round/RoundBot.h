@@ -3,6 +3,7 @@
 #include "round/ResultMetaEx.h"
 #include "round/RoundPlayerData.h"
 #include "round/RoundStage.h"
+#include "round/RoundViews.h"
 
 // Plays one round by the rules, without screens, on a virtual clock: each step it answers a time
 // offer, uses a charged powerup, daubs the current ball on every card that holds it, calls bingo
@@ -21,6 +22,15 @@ struct RoundBotOptions {
     double secondsPerStep = 1.0;
     // The round's diagnostic log lines.
     bool diagnostics = false;
+    // Tap the powerup button whenever it is enabled.
+    bool usePowerups = true;
+    // A slow player: the share (0..100) of balls the player overlooks at first: instead of daubing,
+    // it asks for the next ball (refused with the time penalty when a card holds the number) and
+    // daubs the number one step later. The choice is the player's, not the game's: it comes from a
+    // generator of the bot's own, so the round's own draws do not depend on what the player misses.
+    int missPercent = 0;
+    // The round's bonus pool view (not owned); null plays without one.
+    BonusPoolView* bonusPool = nullptr;
 };
 
 struct RoundBotReport {
@@ -33,6 +43,7 @@ struct RoundBotReport {
     int bingoCalls = 0;
     int powerupsUsed = 0;
     int nextBallRequests = 0;
+    int ballsMissed = 0;
     int timeBought = 0;
     double roundSeconds = 0;  // virtual seconds from the first ball to the end
     int steps = 0;

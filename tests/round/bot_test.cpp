@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/services/Clock.h"
 #include "round/MemoryRoundPlayerData.h"
 #include "round/RoundBot.h"
@@ -66,6 +68,78 @@ TEST(RoundBot, WithPowerupsItUsesThemAndWithoutItNeverTries) {
     EXPECT_GT(RoundBot(stageOne(6), stocked, {.seed = 3}).play().powerupsUsed, 0);
     MemoryRoundPlayerData empty;
     EXPECT_EQ(RoundBot(stageOne(6), empty, {.seed = 3}).play().powerupsUsed, 0);
+}
+
+TEST(RoundBot, APlayerWhoSkipsThePowerupButtonNeverUsesOne) {
+    MemoryRoundPlayerData stocked;
+    stockEveryKind(stocked, 5);
+    RoundBotOptions options{.seed = 3};
+    options.usePowerups = false;
+    EXPECT_EQ(RoundBot(stageOne(6), stocked, options).play().powerupsUsed, 0);
+}
+
+TEST(RoundBot, ASlowPlayerWhoOverlooksBallsSeesFewerOfThemAndPaysPenalties) {
+    struct Totals {
+        int balls = 0;
+        int missed = 0;
+        int64_t bingos = 0;
+    };
+    auto play = [](int missPercent) {
+        Totals totals;
+        for (long seed = 1; seed <= 20; ++seed) {
+            MemoryRoundPlayerData data;
+            RoundBotOptions options{.seed = seed, .cardCount = 4};
+            options.missPercent = missPercent;
+            options.usePowerups = false;
+            const RoundBotReport report = RoundBot(stageOne(4), data, options).play();
+            totals.balls += report.ballsDrawn;
+            totals.missed += report.ballsMissed;
+            totals.bingos += report.result.m_bingo_count;
+            EXPECT_LT(report.steps, RoundBot::kMaxSteps);
+        }
+        return totals;
+    };
+    const Totals attentive = play(0);
+    const Totals slow = play(50);
+    EXPECT_EQ(attentive.missed, 0);
+    // About half the balls overlooked at first, each costing a step and, on a card, a penalty.
+    EXPECT_GT(slow.missed, slow.balls / 3);
+    EXPECT_LT(slow.missed, 2 * slow.balls / 3);
+    EXPECT_LT(slow.balls, attentive.balls);
+    EXPECT_LE(slow.bingos, attentive.bingos);
+    // A ball overlooked is still daubed later: rounds go on to real bingos.
+    EXPECT_GT(slow.bingos, 0);
+}
+
+// Records what the round tells its bonus pool.
+class RecordingPool final : public BonusPoolView {
+public:
+    void updateBonusCoins(int coins) override {
+        lastCoins = coins;
+        ++updates;
+    }
+    void onClaimedDiamoind(engine::Vec2, int n) override { claims.push_back(n); }
+    std::vector<int> claims;
+    int lastCoins = 0;
+    int updates = 0;
+};
+
+TEST(RoundBot, TheRoundsBonusPoolViewHearsOfEveryDiamond) {
+    int rounds_with_a_claim = 0;
+    for (long seed = 1; seed <= 10; ++seed) {
+        MemoryRoundPlayerData data;
+        data.forceBonusPoolPlacement(true);
+        RecordingPool pool;
+        RoundBotOptions options{.seed = seed, .cardCount = 6};
+        options.bonusPool = &pool;
+        RoundBot(stageOne(6), data, options).play();
+        ASSERT_LE(pool.claims.size(), 1u);  // one diamond per round
+        if (!pool.claims.empty()) {
+            EXPECT_EQ(pool.claims.front(), 1);  // the pool's first, with no diamond claimed before
+            ++rounds_with_a_claim;
+        }
+    }
+    EXPECT_GT(rounds_with_a_claim, 5);
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+# Runs bingo-economy with one and with three workers and compares every CSV byte for byte.
+foreach(workers 1 3)
+    file(MAKE_DIRECTORY ${OUT}/w${workers})
+    execute_process(COMMAND ${PROGRAM} --players 4 --rounds 40 --sweep-rounds 5 --seed 7 --workers ${workers}
+                            --no-plots --no-progress --out ${OUT}/w${workers}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE output)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "bingo-economy with ${workers} workers failed (${rc}):\n${output}")
+    endif()
+endforeach()
+file(GLOB csvs RELATIVE ${OUT}/w1 ${OUT}/w1/*.csv)
+list(LENGTH csvs count)
+if(count LESS 10)
+    message(FATAL_ERROR "expected the report's CSVs, found: ${csvs}")
+endif()
+foreach(csv IN LISTS csvs)
+    file(SHA256 ${OUT}/w1/${csv} one)
+    file(SHA256 ${OUT}/w3/${csv} three)
+    if(NOT one STREQUAL three)
+        message(FATAL_ERROR "${csv} differs between one and three workers")
+    endif()
+endforeach()
+message(STATUS "${count} CSVs identical for one and three workers")
