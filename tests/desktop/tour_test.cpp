@@ -186,9 +186,6 @@ TEST(ScreenshotTour, WritesADecodablePictureOfEveryScreen) {
 }
 
 TEST(ScreenshotTour, KeepsTheDesignSpaceAndLetterboxesOtherShapes) {
-    if (!packBuilt())
-        GTEST_SKIP()
-            << "this configuration builds no asset pack (BINGO_ASSETS=OFF): the screen is placeholders";
     struct Case {
         int width, height;
     };
