@@ -37,6 +37,7 @@ void HttpClient::send(HttpRequest request, Ref* target, Callback callback) {
     std::lock_guard lock(m_mutex);
     m_log.push_back({request.url, request.method, request.tag, clock().now()});
     m_jobs.push_back({id, std::move(request)});
+    ++m_inTransit;
     startWorkers();
     m_jobsAvailable.notify_one();
 }
@@ -80,6 +81,7 @@ void HttpClient::workerLoop() {
                 waiting.callback(response);
             }
         });
+        --m_inTransit;
         lock.lock();
     }
 }
@@ -103,6 +105,7 @@ void HttpClient::shutdown() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
+        m_inTransit -= m_jobs.size();
         m_jobs.clear();
         workers.swap(m_workers);
     }

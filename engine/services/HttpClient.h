@@ -51,6 +51,9 @@ public:
     void clearRequestLog();
     // Requests sent whose callback has not run yet.
     size_t pendingRequests() const;
+    // Requests sent whose reply has not reached the game thread's queue yet (any thread may ask):
+    // a host running frames as fast as it can waits for these before it lets its clock move on.
+    size_t requestsInTransit() const { return m_inTransit.load(); }
 
     // Cancels transfers in progress, joins the workers and drops every callback still waiting.
     // The client can send again afterwards.
@@ -83,6 +86,7 @@ private:
     std::shared_ptr<HttpTransport> m_transport;
     std::vector<LoggedRequest> m_log;
     std::atomic<bool> m_stopping{false};
+    std::atomic<size_t> m_inTransit{0};
     std::vector<std::thread> m_workers;
 };
 

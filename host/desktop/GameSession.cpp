@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "Autoplay.h"
 #include "ConfigServer.h"
 #include "ManifestSizes.h"
 #include "ScreenshotTour.h"
@@ -27,6 +28,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/Clock.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/HttpClient.h"
 #include "engine/services/Log.h"
 #include "engine/services/Settings.h"
 #include "engine/services/TextureCache.h"
@@ -82,7 +84,9 @@ void fixSeed(long seed) {
 
 class Session {
 public:
-    Session(const DesktopOptions& o, const char* argv0) : m_o(o), m_argv0(argv0), m_log(o.verbose) {}
+    Session(const DesktopOptions& o, const char* argv0) : m_o(o), m_argv0(argv0), m_log(o.verbose) {
+        m_log.keepStdoutForResults(o.autoplayRounds.has_value());
+    }
 
     int run();
 
@@ -99,6 +103,8 @@ private:
     bool prepareTourStop(const TourStop& stop);
     bool waitForTourState(TourStop::WaitFor what);
     void pace();
+    void waitForBackgroundWork();
+    bool autoplayDone();
     bool finished() const;
 
     const DesktopOptions& m_o;
@@ -110,6 +116,8 @@ private:
     std::unique_ptr<engine::SdlFontRasterizer> m_fonts;
     std::unique_ptr<configserver::ConfigServer> m_server;
     std::unique_ptr<GameApplication> m_app;
+    std::unique_ptr<Autoplay> m_autoplay;
+    int m_serverPort = 0;
     engine::ManualClock m_virtualClock;
     double m_elapsed = 0;
     double m_speed = 1;
@@ -208,6 +216,8 @@ bool Session::setUp() {
         engine::FontRasterizer::install(m_fonts.get());
     m_platform->attachToDirector();
 
+    if (m_o.autoplayRounds)
+        m_autoplay = std::make_unique<Autoplay>(*m_o.autoplayRounds, stdout);
     m_app = std::make_unique<GameApplication>();
     m_realStart = std::chrono::steady_clock::now();
     return m_app->launch();
@@ -240,13 +250,33 @@ void Session::pace() {
     if (!m_o.headless)
         return;
     if (m_speed <= 0) {
-        // As fast as possible, but let background threads (HTTP, texture decoding) keep up.
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!m_o.tourDir.empty() || !m_o.screenshot.empty()) {
+            // Pictures are of screens as a player meets them, with replies and pictures arriving while
+            // the clock runs (the tour even holds replies back on purpose): the frames only let the
+            // threads keep up.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            return;
+        }
+        // As fast as possible: no sleep, but the clock does not move on while a reply or a decoded
+        // texture is on its way, so that every run sees them at the same frame.
+        waitForBackgroundWork();
         return;
     }
     auto due = m_realStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                  std::chrono::duration<double>(m_elapsed / m_speed));
     std::this_thread::sleep_until(due);
+}
+
+void Session::waitForBackgroundWork() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (engine::HttpClient::shared().requestsInTransit() > 0 ||
+           engine::TextureCache::shared().pendingAsyncLoads() > 0) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            engine::log("bingo: background work still pending after 120 s; running on");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
 }
 
 void Session::frame() {
@@ -325,6 +355,8 @@ int Session::runWindow() {
             continue;
         }
         frame();
+        if (autoplayDone())
+            return m_autoplay->exitStatus();
         if (m_platform->inSimulatedBackground())
             SDL_Delay(16);  // the director is paused; idle politely
     }
@@ -334,10 +366,10 @@ int Session::runWindow() {
 int Session::runHeadless() {
     engine::Director::getInstance()->setRenderer(nullptr);
     bool shot = false;
-    if (m_o.screenshot.empty() && !m_o.quitAfter) {
+    if (m_o.screenshot.empty() && !m_o.quitAfter && !m_autoplay) {
         m_log.say("bingo: --headless runs until --quit-after SECONDS (none given: 60)");
     }
-    const double limit = m_o.quitAfter.value_or(m_o.screenshot.empty() ? 60.0 : 1e9);
+    const double limit = m_o.quitAfter.value_or(m_o.screenshot.empty() && !m_autoplay ? 60.0 : 1e12);
     while (!engine::Director::getInstance()->isEnded() && !(m_app && m_app->closeRequested()) &&
            m_elapsed < limit) {
         if (!m_o.screenshot.empty() && !shot && m_elapsed + kFrameStep / 2 >= *m_o.screenshotAt) {
@@ -349,8 +381,14 @@ int Session::runHeadless() {
             continue;
         }
         frame();
+        if (autoplayDone())
+            break;
     }
-    return 0;
+    return m_autoplay ? m_autoplay->exitStatus() : 0;
+}
+
+bool Session::autoplayDone() {
+    return m_autoplay && !m_autoplay->afterFrame(m_elapsed);
 }
 
 bool Session::prepareTourStop(const TourStop& stop) {
@@ -361,10 +399,22 @@ bool Session::prepareTourStop(const TourStop& stop) {
         m_log.say("tour: %s: needs the embedded configuration server; skipped", stop.name.c_str());
         return false;
     }
-    if (stop.server == TourStop::Server::ReleaseFailing) {
-        m_server->releaseReplies();
-    } else {
-        m_server->reset();
+    switch (stop.server) {
+        case TourStop::Server::ReleaseFailing:
+            m_server->releaseReplies();
+            break;
+        case TourStop::Server::Refuse:
+            m_serverPort = m_server->port();
+            m_server->stop();
+            break;
+        default:
+            m_server->reset();
+            if (!m_server->running() && !m_server->start(m_serverPort)) {
+                m_log.say("tour: %s: the configuration server cannot come back on its port",
+                          stop.name.c_str());
+                return false;
+            }
+            break;
     }
     return true;
 }
@@ -405,6 +455,11 @@ int Session::runTour() {
         director->setRenderer(nullptr);
     std::vector<uint8_t> previous;
     int written = 0;
+    std::vector<std::string> missed;
+    auto skipped = [&missed](const TourStop& stop) {
+        if (!stop.pending)
+            missed.push_back(stop.name);
+    };
     auto settle = [&](double seconds) {
         double until = m_elapsed + seconds;
         while (m_elapsed < until && !finished()) {
@@ -416,8 +471,15 @@ int Session::runTour() {
     for (const TourStop& stop : screenshotTourRoute()) {
         if (finished())
             break;
-        if (!prepareTourStop(stop))
+        if (stop.pending) {
+            // Its taps would land on whatever stands there today and lead the tour astray.
+            m_log.say("tour: %s: its screen is still being built; not visited", stop.name.c_str());
             continue;
+        }
+        if (!prepareTourStop(stop)) {
+            skipped(stop);
+            continue;
+        }
         switch (stop.action) {
             case TourStop::Action::None:
                 break;
@@ -428,6 +490,11 @@ int Session::runTour() {
                 break;
             case TourStop::Action::Back:
                 director->handleBackKey();
+                break;
+            case TourStop::Action::BackgroundAndReturn:
+                m_app->applicationDidEnterBackground();
+                frame();
+                m_app->applicationWillEnterForeground();
                 break;
             case TourStop::Action::Show:
                 if (stop.show && director->runningScene())
@@ -444,6 +511,7 @@ int Session::runTour() {
         }
         if (!waitForTourState(stop.waitFor)) {
             m_log.say("tour: %s: the screen never came; skipped", stop.name.c_str());
+            skipped(stop);
             continue;
         }
         settle(stop.settle);
@@ -457,6 +525,7 @@ int Session::runTour() {
         }
         if (!previous.empty() && frameDifference(previous, rgba) < 0.002) {
             m_log.say("tour: %s: the screen did not change, not there yet; skipped", stop.name.c_str());
+            skipped(stop);
             continue;
         }
         std::string file = m_o.tourDir + "/" + stop.name + ".png";
@@ -472,7 +541,9 @@ int Session::runTour() {
         ++written;
     }
     m_log.say("tour: %d pictures in %s", written, m_o.tourDir.c_str());
-    return written > 0 ? 0 : 1;
+    for (const std::string& name : missed)
+        m_log.say("tour: FAILED: the stop %s was not reached", name.c_str());
+    return written > 0 && missed.empty() ? 0 : 1;
 }
 
 int Session::run() {

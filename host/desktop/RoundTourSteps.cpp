@@ -6,6 +6,7 @@
 #include "engine/core/Node.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/services/Settings.h"
+#include "lobby/BonusPoolLayer.h"
 #include "round/GameMainLayer.h"
 #include "round_ui/ButtonsLayer.h"
 #include "round_ui/BuyTimeDialogLayer.h"
@@ -67,6 +68,12 @@ void playBalls(int balls, const Advance& advance) {
         ButtonsLayer* bar = barOf(round);
         if (!round || !bar || round->isOver())
             return;
+        // A first diamond opens the stage's pool: its box waits for the start button, the round with it.
+        if (auto* pool = dynamic_cast<BonusPoolLayer*>(round->bonusPool()); pool && pool->confirmDialog()) {
+            tap({490.5f, 163.5f});
+            advance(1.5);
+            continue;
+        }
         const int number = round->currentBall();
         const bool held = round->_isContainUnmatched(number);
         for (int card = 0; card < round->cardCount(); ++card)

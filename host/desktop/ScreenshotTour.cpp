@@ -59,38 +59,52 @@ const std::vector<TourStop>& screenshotTourRoute() {
         {"02-connection-error", S::ReleaseFailing, A::None, {}, W::ConnectionError, 1.0, true},
         {"try-again", S::ServeNormally, A::Tap, {480.f, 140.f}, W::Nothing, 0.0, false},
         {"03-stage-selection", S::Keep, A::None, {}, W::SceneChange, 2.5, true},
-        {"04-stage-selection-after-tip",
-         S::Keep,
-         A::Tap,
-         {607.5f, 46.f},
-         W::Nothing,
+        // A new player's tips: the welcome tip's skip, then the collection and bonus tips' skips.
+        {"04-stage-selection-after-tip", S::Keep, A::Tap, {607.5f, 46.f}, W::Nothing, 1.0, true},
+        {"collection-tip-skip", S::Keep, A::Tap, {607.5f, 56.f}, W::Nothing, 1.0, false},
+        {"bonus-tip-skip", S::Keep, A::Tap, {607.5f, 56.f}, W::Nothing, 1.0, false},
+        // The sale offer a process's first lobby shows (when no welcome tip is up): its close button.
+        {"sale-close", S::Keep, A::Tap, {791.f, 512.5f}, W::Nothing, 1.0, false},
+        {"05-stage-selection-bonus-collected", S::Keep, A::Tap, {109.5f, 41.5f}, W::Nothing, 1.5, true},
+        {"06-stage-selection-turned", S::Keep, A::Tap, {945.f, 300.f}, W::Nothing, 1.5, true},
+        {"turn-back", S::Keep, A::Tap, {15.f, 300.f}, W::Nothing, 1.5, false},
+        // Back from the background the lobby fetches the time again; refused, it asks to try again.
+        {"07-stage-selection-connection-error",
+         S::Refuse,
+         A::BackgroundAndReturn,
+         {},
+         W::ConnectionError,
          1.0,
-         true},  // welcome tip's skip
-        {"05-options-dialog", S::Keep, A::Tap, {925.5f, 604.f}, W::Nothing, 1.0, true},
+         true},
+        {"08-stage-selection-time-refreshed",
+         S::ServeNormally,
+         A::Tap,
+         {480.f, 140.f},
+         W::Nothing,
+         2.0,
+         true},
+        {"09-options-dialog", S::Keep, A::Tap, {925.5f, 604.f}, W::Nothing, 1.0, true},
         {"options-close", S::Keep, A::Tap, {803.f, 476.5f}, W::Nothing, 1.0, false},
-        {"06-payout-dialog", S::Keep, A::Tap, {769.5f, 41.5f}, W::Nothing, 1.0, true},
+        {"10-payout-dialog", S::Keep, A::Tap, {769.5f, 41.5f}, W::Nothing, 1.0, true},
         {"payout-close", S::Keep, A::Tap, {735.f, 500.5f}, W::Nothing, 1.0, false},
-        {"07-store", S::Keep, A::Tap, {187.f, 600.f}, W::Nothing, 1.5, true},
-        {"08-store-coins", S::Keep, A::Tap, {480.f, 505.f}, W::Nothing, 1.0, true},
-        {"09-store-powerups", S::Keep, A::Tap, {778.f, 505.f}, W::Nothing, 1.0, true},
+        {"11-store", S::Keep, A::Tap, {187.f, 600.f}, W::Nothing, 1.5, true},
+        {"12-store-coins", S::Keep, A::Tap, {480.f, 505.f}, W::Nothing, 1.0, true},
+        {"13-store-powerups", S::Keep, A::Tap, {778.f, 505.f}, W::Nothing, 1.0, true},
         {"store-close", S::Keep, A::Tap, {918.f, 604.f}, W::Nothing, 1.0, false},
-        {"10-card-count-selection", S::Keep, A::Tap, {480.f, 300.f}, W::Nothing, 2.0, true},
-        {"11-card-count-after-tip", S::Keep, A::Tap, {456.5f, 124.f}, W::Nothing, 1.0, true},  // cards tip's
-                                                                                               // skip
-        {"12-round-start", S::Keep, A::Tap, {154.f, 385.f}, W::Nothing, 2.0, true},
-        {"13-round-countdown", S::Keep, A::None, {}, W::Nothing, 3.5, true},
-        {"14-round-playing", S::Keep, A::None, {}, W::Nothing, 4.0, true},
-        {"15-round-daub", S::Keep, A::Tap, {337.f, 405.5f}, W::Nothing, 1.0, true},
-        {"16-round-false-bingo", S::Keep, A::Tap, {473.f, 59.f}, W::Nothing, 1.0, true},
-        {"17-stage-selection-from-round", S::Keep, A::Tap, {44.f, 576.f}, W::Nothing, 2.5, true},
+        {"14-card-count-selection", S::Keep, A::Tap, {480.f, 300.f}, W::SceneChange, 2.0, true},
+        // The cards tip's skip.
+        {"15-card-count-after-tip", S::Keep, A::Tap, {456.5f, 124.f}, W::Nothing, 1.0, true},
+        // One card of stage 1: the round from the lobby, its first-play tip up (the round's own stops
+        // below picture the rest of a round).
+        {"16-round-from-the-lobby", S::Keep, A::Tap, {154.f, 385.f}, W::SceneChange, 2.0, true},
         // The result scene, shown directly; its times run from the scene's start: credits count up
         // from 3 s, the level-up panel is in at 8.6 s, the unlocked stage at 13.6 s, the chests open
         // every 3 s from 15.6 s and the item is found at 24.6 s.
-        {"18-result-count-up", S::Keep, A::ShowScene, {}, W::Nothing, 3.6, true},
-        {"19-result-level-up", S::Keep, A::None, {}, W::Nothing, 6.0, true},
-        {"20-result-stage-unlock", S::Keep, A::None, {}, W::Nothing, 4.4, true},
-        {"21-result-chest-opening", S::Keep, A::None, {}, W::Nothing, 3.3, true},
-        {"22-result-collection-item", S::Keep, A::None, {}, W::Nothing, 7.9, true},
+        {"17-result-count-up", S::Keep, A::ShowScene, {}, W::Nothing, 3.6, true},
+        {"18-result-level-up", S::Keep, A::None, {}, W::Nothing, 6.0, true},
+        {"19-result-stage-unlock", S::Keep, A::None, {}, W::Nothing, 4.4, true},
+        {"20-result-chest-opening", S::Keep, A::None, {}, W::Nothing, 3.3, true},
+        {"21-result-collection-item", S::Keep, A::None, {}, W::Nothing, 7.9, true},
     });
     static const std::vector<TourStop> withRounds = [] {
         using round_tour::Advance;
@@ -178,7 +192,7 @@ const std::vector<TourStop>& screenshotTourRoute() {
 }
 
 engine::RefPtr<engine::Scene> tourSceneFor(const std::string& stopName) {
-    if (stopName == "18-result-count-up")
+    if (stopName == "17-result-count-up")
         return tourResultScene();
     return nullptr;
 }

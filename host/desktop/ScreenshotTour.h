@@ -19,12 +19,15 @@ class Scene;
 struct TourStop {
     // ShowScene: replace the running scene with tourSceneFor(name) (a screen the route cannot reach yet).
     // Show: `show` puts a screen of its own on the running scene.
+    // BackgroundAndReturn: the app goes to the background and comes straight back.
     // Run: the stop's own step, tourStepOf(stop) (given a way to let virtual time pass).
-    enum class Action { None, Tap, Back, ShowScene, Show, Run };
+    enum class Action { None, Tap, Back, ShowScene, Show, BackgroundAndReturn, Run };
     enum class WaitFor { Nothing, SceneChange, ConnectionError };
     // The tour starts with the server's replies held and failing, so that the check scene and its
     // connection-error dialog are pictured before the configuration can move the game on.
-    enum class Server { Keep, ReleaseFailing, ServeNormally };
+    // Refuse: the server stops listening (connections are refused) until ServeNormally brings it back
+    // on the same port.
+    enum class Server { Keep, ReleaseFailing, ServeNormally, Refuse };
     std::string name;
     Server server = Server::Keep;
     Action action = Action::None;
@@ -33,6 +36,9 @@ struct TourStop {
     double settle = 1.0;  // virtual seconds to let animations finish before the picture
     bool capture = true;  // false: a step on the way (closing a dialog)
     std::function<void(engine::Node& scene)> show = nullptr;
+    // A stop of a screen still being built: the tour passes it by (its taps would land on whatever
+    // stands there today). Every other stop must be reached, or the tour ends with a non-zero status.
+    bool pending = false;
 };
 
 // The scene a ShowScene stop shows, by the stop's name (nullptr for none).

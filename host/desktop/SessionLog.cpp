@@ -45,8 +45,9 @@ void SessionLog::say(const char* format, ...) {
     va_start(args, format);
     const std::string line = formatLine(format, args);
     va_end(args);
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    std::FILE* console = m_stdoutForResults ? stderr : stdout;
+    std::fprintf(console, "%s\n", line.c_str());
+    std::fflush(console);
     m_file.write(line);
 }
 

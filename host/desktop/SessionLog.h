@@ -20,6 +20,10 @@ public:
     bool open(const std::string& dataDir, size_t capBytes = engine::LogFile::kDefaultCapBytes);
     std::string path() const { return m_file.path(); }
 
+    // Sends say()'s lines to stderr as well: standard output then carries only what the caller writes
+    // there itself (the autoplay bot's result lines).
+    void keepStdoutForResults(bool on) { m_stdoutForResults = on; }
+
     // The program's own lines, on the console (stdout; warn: stderr) and in the log file.
     void say(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -27,4 +31,5 @@ public:
 private:
     engine::LogFile m_file;
     bool m_verbose;
+    bool m_stdoutForResults = false;
 };

@@ -19,12 +19,5 @@ int main(int argc, char** argv) {
         std::printf("%s", desktopUsage().c_str());
         return 0;
     }
-    if (parsed.options.autoplayRounds) {
-        // The bot needs the lobby's way into a round (stage and card count chosen on screen).
-        std::fprintf(
-            stderr,
-            "bingo: --autoplay is not available yet: the lobby path for the round bot is not built\n");
-        return 2;
-    }
     return runGameSession(parsed.options, argv[0]);
 }

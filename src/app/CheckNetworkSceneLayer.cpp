@@ -6,7 +6,7 @@
 #include "app/ConfigReply.h"
 #include "app/GameApplication.h"
 #include "app/PlatformAPI.h"
-#include "app/StageSelectSceneLayer.h"
+#include "lobby/SelectLevelSceneLayer.h"
 #include "app/Util.h"
 #include "data/DataCenterEx.h"
 #include "engine/core/Actions.h"
@@ -250,7 +250,7 @@ void CheckNetworkSceneLayer::goToStageSelectionIfReady() {
     }
     m_leaving = true;
     const SceneFactory& factory = nextSceneFactory();
-    engine::RefPtr<engine::Scene> next = factory ? factory() : StageSelectSceneLayer::scene();
+    engine::RefPtr<engine::Scene> next = factory ? factory() : SelectLevelSceneLayer::scene();
     if (!next) {
         engine::log("configuration check: no stage selection scene to go to");
         return;

@@ -33,7 +33,7 @@ public:
     static engine::RefPtr<engine::Scene> scene();
     static engine::RefPtr<CheckNetworkSceneLayer> create();
 
-    // The scene the check hands over to (StageSelectSceneLayer::scene() unless the lobby installs its own).
+    // The scene the check hands over to (SelectLevelSceneLayer::scene() unless a test installs its own).
     // nullptr restores the default.
     static void setNextSceneFactory(SceneFactory factory);
     // How the 42 textures are loaded (TextureCache::addImageAsync unless a test steps them itself).

@@ -136,10 +136,13 @@ bool DataSync::flushSettings(const std::string& what) {
     return true;
 }
 
-std::string DataSync::_getString(const std::string& key) {
+std::string DataSync::storedValue(const std::string& key) const {
     const auto staged = m_staged.find(key);
-    const std::string stored =
-        staged != m_staged.end() ? staged->second : engine::Settings::shared().getString(key, "");
+    return staged != m_staged.end() ? staged->second : engine::Settings::shared().getString(key, "");
+}
+
+std::string DataSync::_getString(const std::string& key) {
+    const std::string stored = storedValue(key);
     if (stored.empty()) {
         return "";
     }
@@ -216,10 +219,37 @@ int32_t DataSync::getCommLastDailyBonusTime() {
 
 void DataSync::saveBonusPoolInfo(BonusPoolInfo pool) {
     SaveScope scope(this);  // the pool's four keys land together
-    _saveString(SaveRecords::stageMapText("bpt", pool.m_last_time), kPoolLastTimeKey);
-    _saveString(SaveRecords::stageMapText("bpc", pool.m_claimed_count), kPoolClaimedKey);
-    _saveString(SaveRecords::stageMapText("bpb", pool.m_bonus), kPoolBonusKey);
-    _saveString(SaveRecords::stageMapText("bpbc", pool.m_bonus_count), kPoolBonusCountKey);
+    struct Part {
+        const char* key;
+        const char* word;
+        const std::map<int, int32_t>& values;
+    };
+    const Part parts[] = {
+        {kPoolLastTimeKey, "bpt", pool.m_last_time},
+        {kPoolClaimedKey, "bpc", pool.m_claimed_count},
+        {kPoolBonusKey, "bpb", pool.m_bonus},
+        {kPoolBonusCountKey, "bpbc", pool.m_bonus_count},
+    };
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+        const Part& part = parts[i];
+        SavedPoolPart& saved = m_savedPool[i];
+        // The cipher has no salt: an unchanged part, still stored as it was sealed, would only be
+        // written again as the same bytes.
+        if (saved.known && saved.values == part.values && storedValue(part.key) == saved.sealed) {
+            continue;
+        }
+        std::string text = SaveRecords::stageMapText(part.word, part.values);
+        if (saved.known && saved.text == text && storedValue(part.key) == saved.sealed) {
+            saved.values = part.values;  // the same text from differently built maps
+            continue;
+        }
+        saved.known = _saveString(text, part.key);
+        if (saved.known) {
+            saved.values = part.values;
+            saved.text = std::move(text);
+            saved.sealed = storedValue(part.key);
+        }
+    }
 }
 
 BonusPoolInfo DataSync::getBonusPoolInfo() {

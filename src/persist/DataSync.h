@@ -70,10 +70,21 @@ public:
 
 private:
     bool flushSettings(const std::string& what);
+    // The sealed value of `key` as a read would see it now: staged in the open scope, else stored.
+    std::string storedValue(const std::string& key) const;
 
     unsigned char m_key[16] = {};
     int m_scopeDepth = 0;
     // Sealed values saved inside the open scope, by key; read back by _getString until the flush.
     std::map<std::string, std::string> m_staged;
     uint64_t m_flushes = 0;
+    // The bonus pool's four parts as last saved: a pool change rewrites only the parts that changed
+    // (a daub grows the pot alone; the other three would be sealed again to the very same bytes).
+    struct SavedPoolPart {
+        bool known = false;
+        std::map<int, int32_t> values;
+        std::string text;
+        std::string sealed;
+    };
+    SavedPoolPart m_savedPool[4];
 };

@@ -22,6 +22,7 @@
 #include "engine/services/Settings.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
+#include "lobby/SelectLevelSceneLayer.h"
 #include "support/ConfigCheckFixture.h"
 
 namespace {
@@ -374,6 +375,24 @@ TEST_F(CheckNetworkSceneTest, ACheckThatHasLeftTheStageTakesNoLateResults) {
         EXPECT_EQ(harness().director().runningScene(), c.endDirector ? nullptr : other.get()) << c.name;
         m_server.reset();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a scene of the test's own, the check hands over to the lobby itself.
+TEST_F(CheckNetworkSceneTest, HandsOverToTheLobby) {
+    CheckNetworkSceneLayer::setNextSceneFactory(nullptr);
+    SteppedTextures textures;
+    textures.install();
+    engine::RefPtr<CheckNetworkSceneLayer> layer = startCheck();
+    textures.finish(42);
+    ASSERT_TRUE(pumpUntil([&] { return layer->isConfigReceived(); }));
+    harness().runSeconds(0.8);
+    engine::Scene* scene = harness().director().runningScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_NE(harness().findFirst<SelectLevelSceneLayer>(scene), nullptr);
 }
 
 }  // namespace

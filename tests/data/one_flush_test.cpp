@@ -35,8 +35,11 @@ TEST_F(OneFlushTest, WalletOperations) {
         {"addNormalPowerup(7)", [](DataCenterEx& c) { c.addNormalPowerup(7); }, 1},
         {"addNormalPowerup(0)", [](DataCenterEx& c) { c.addNormalPowerup(0); }, 0},
         {"addCoins", [](DataCenterEx& c) { c.addCoins(5); }, 1},
-        {"resetBonusPool", [](DataCenterEx& c) { c.resetBonusPool(2); }, 1},
+        // A pool that is already as a reset leaves it changes nothing, so nothing is written.
+        {"resetBonusPool (fresh)", [](DataCenterEx& c) { c.resetBonusPool(2); }, 0},
         {"addBonusPoolBonus", [](DataCenterEx& c) { c.addBonusPoolBonus(2, 10); }, 1},
+        {"resetBonusPool", [](DataCenterEx& c) { c.resetBonusPool(2); }, 1},
+        {"addBonusPoolBonus", [](DataCenterEx& c) { c.addBonusPoolBonus(3, 4); }, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(flushesOf([&] { c.action(*m_center); }), c.flushes) << c.name;
@@ -44,6 +47,9 @@ TEST_F(OneFlushTest, WalletOperations) {
     const int64_t powerups = m_center->getPowerupCount();
     relaunchCenter();
     EXPECT_EQ(m_center->getPowerupCount(), powerups);
+    // Only the changed parts of the pool were written, and all of it reads back.
+    EXPECT_EQ(m_center->getBonusPoolBonus(2), 1000);
+    EXPECT_EQ(m_center->getBonusPoolBonus(3), 1004);
 }
 
 TEST_F(OneFlushTest, APurchaseGrantIsOneFlushAndDurableBeforeTheObserverHears) {

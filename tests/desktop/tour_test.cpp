@@ -10,6 +10,8 @@
 #include <regex>
 #include <set>
 
+#include "ConfigServer.h"
+#include "ScreenshotTour.h"
 #include "support/ChildProcess.h"
 #include "support/Picture.h"
 
@@ -191,14 +193,16 @@ TEST(ScreenshotTour, KeepsTheDesignSpaceAndLetterboxesOtherShapes) {
     for (const auto& k : cases) {
         const std::string size = std::to_string(k.width) + "x" + std::to_string(k.height);
         SCOPED_TRACE(size);
-        // The check screen, as the tour's first stop shows it; a picture of the start is enough here.
+        // The check screen, as the tour's first stop shows it; a picture of the start is enough here. The
+        // first frame: later the configuration may already have come (a build without the pack loads its
+        // placeholders at once) and the lobby be fading in.
         ScopedTempDir work("bingo-letterbox");
         const std::string shot = work.path() + "/check.png";
         std::string output;
         const std::optional<int> code =
             runProgram(BINGO_PROGRAM,
                        {"--headless", "--data-dir", work.path() + "/data", "--seed", "7", "--size", size,
-                        "--screenshot", shot, "--at", "0.4", "--quit-after", "0.5"},
+                        "--screenshot", shot, "--at", "0", "--quit-after", "0.1"},
                        240.0, output);
         ASSERT_EQ(code, 0) << output;
         Picture p = loadPicture(shot);
@@ -230,4 +234,38 @@ TEST(HeadlessRun, TakesOneScreenshotAtTheGivenTimeAndEndsOnTime) {
                       240.0, output);
     ASSERT_EQ(code, 0) << output;
     EXPECT_NE(output.find("bingo: ending after 3.0 s"), std::string::npos) << output;
+}
+
+TEST(ScreenshotTour, FailsWhenAStopItKnowsIsNotReached) {
+    // An outside configuration server cannot be made to fail: the stops of the connection errors
+    // cannot be reached, the rest of the tour still is.
+    configserver::ConfigServer server;
+    ASSERT_TRUE(server.start(0));
+    Tour t = runTour({"--config-url", server.hostUrl()});
+    ASSERT_TRUE(t.exitCode.has_value()) << t.output;
+    EXPECT_NE(*t.exitCode, 0) << t.output;
+    EXPECT_NE(t.output.find("tour: FAILED: the stop 02-connection-error was not reached"), std::string::npos)
+        << t.output;
+    EXPECT_NE(t.output.find("tour: FAILED: the stop 07-stage-selection-connection-error was not reached"),
+              std::string::npos)
+        << t.output;
+    std::set<std::string> names;
+    for (const auto& file : t.pictures)
+        names.insert(nameOf(file));
+    EXPECT_TRUE(names.count("03-stage-selection")) << t.output;
+    EXPECT_TRUE(names.count("14-card-count-selection")) << t.output;
+}
+
+TEST(ScreenshotTour, ReachesEveryStopOfTheScreensThatExist) {
+    Tour t = runTour({});
+    ASSERT_EQ(t.exitCode, 0) << t.output;
+    EXPECT_EQ(t.output.find("FAILED"), std::string::npos) << t.output;
+    std::set<std::string> names;
+    for (const auto& file : t.pictures)
+        names.insert(nameOf(file));
+    for (const TourStop& stop : screenshotTourRoute()) {
+        if (stop.capture && !stop.pending) {
+            EXPECT_TRUE(names.count(stop.name)) << stop.name << " missing\n" << t.output;
+        }
+    }
 }

@@ -286,12 +286,36 @@ TEST_F(HttpClientTest, ShutdownCancelsHungTransfersAndDropsTheirCallbacks) {
         client.send(request, [&](const HttpResponse&) { ++calls; });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(client.requestsInTransit(), 4u);
     client.shutdown();
     TaskQueue::shared().drain();
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(client.pendingRequests(), 0u);
+    EXPECT_EQ(client.requestsInTransit(), 0u);
     // Usable again afterwards.
     EXPECT_EQ(exchange(get("http://127.0.0.1:" + std::to_string(refusedPort()) + "/")).status, -1);
+}
+
+// A host that runs frames as fast as it can holds its clock while a reply travels: the count of
+// replies in transit falls once the reply is in the game thread's queue, before its callback runs.
+TEST_F(HttpClientTest, ARepliedRequestLeavesTransitBeforeItsCallbackRuns) {
+    EXPECT_EQ(client.requestsInTransit(), 0u);
+    // A server that never answers: the request is still travelling when it is looked at, and its
+    // time-out (0.3 s) brings the reply.
+    SilentServer silent;
+    int calls = 0;
+    client.send(get("http://127.0.0.1:" + std::to_string(silent.port()) + "/slow"),
+                [&](const HttpResponse&) { ++calls; });
+    EXPECT_EQ(client.requestsInTransit(), 1u);
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (client.requestsInTransit() > 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(client.requestsInTransit(), 0u);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(client.pendingRequests(), 1u);
+    TaskQueue::shared().drain();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(client.pendingRequests(), 0u);
 }
 
 }  // namespace

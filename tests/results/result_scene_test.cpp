@@ -289,8 +289,11 @@ TEST_F(ResultSceneTest, TheTitleBarHearsOfPurchasesOnlyWhileTheSceneIsShown) {
     tapHome();
     m_harness.runSeconds(GameResultScene::kLeaveFade + 0.2);
     EXPECT_EQ(m_harness.findFirst<GameResultScene>(), nullptr) << "the scene has left";
-    EXPECT_EQ(PlatformAPI::getPaymentObserver(), nullptr);
-    // A purchase reported now is booked and reaches no one.
+    // The lobby's own bar has taken over; the result scene's is no longer told anything.
+    TitleLayer* lobbyBar = m_harness.findFirst<TitleLayer>();
+    ASSERT_NE(lobbyBar, nullptr);
+    EXPECT_EQ(PlatformAPI::getPaymentObserver(), lobbyBar);
+    // A purchase reported now is booked once.
     const int64_t credits = center().getCreditCount();
     PlatformAPI::paymentFinish(3);
     EXPECT_EQ(center().getCreditCount(), credits + 110);

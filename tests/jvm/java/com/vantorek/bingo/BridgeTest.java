@@ -273,22 +273,24 @@ public final class BridgeTest {
         check(U.count("getImei") == 1, "no second save store");
 
         // Input as the phone's view hands it over, on the rendering thread: touches in surface pixels and
-        // the keys. Away from the start screen the back key is taken and does not end the game.
+        // the keys. The tap lands below the lobby's stage carousel, where nothing reacts (design point
+        // 480, 20 of the letterboxed 720 x 1280 surface); in the lobby the back key ends the game.
         render.runAndWait(() -> {
-            BingoRenderer.nativeTouchesBegin(0, 360, 640);
-            BingoRenderer.nativeTouchesMove(0, 365, 650);
-            BingoRenderer.nativeTouchesEnd(0, 365, 650);
+            BingoRenderer.nativeTouchesBegin(0, 360, 865);
+            BingoRenderer.nativeTouchesMove(0, 365, 866);
+            BingoRenderer.nativeTouchesEnd(0, 365, 866);
             BingoRenderer.nativeTouchesBegin(1, -50, 99999);
             BingoRenderer.nativeTouchesCancel(1, Float.NaN, Float.POSITIVE_INFINITY);
         });
+        check(waitFor(() -> render.frames.get() > 0, 1000) && !BingoRenderer.nativeIsFinished(),
+                "touches in the lobby keep the game running");
         boolean[] keys = new boolean[2];
         render.runAndWait(() -> {
             keys[0] = BingoRenderer.nativeKeyDown(BingoRenderer.KEYCODE_BACK);
             keys[1] = BingoRenderer.nativeKeyDown(24);
         });
         check(keys[0] && !keys[1], "the back key is taken, other keys are left to the host");
-        check(waitFor(() -> render.frames.get() > 0, 1000) && !BingoRenderer.nativeIsFinished(),
-                "the back key away from the start screen keeps the game running");
+        check(waitFor(BingoRenderer::nativeIsFinished, 5000), "the back key in the lobby ends the game");
 
         checkEveryHostMethod();
     }

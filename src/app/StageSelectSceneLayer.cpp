@@ -1,8 +1,0 @@
-#include "app/StageSelectSceneLayer.h"
-
-engine::RefPtr<engine::Scene> StageSelectSceneLayer::scene() {
-    auto scene = engine::Scene::create();
-    auto layer = engine::makeRef<StageSelectSceneLayer>();
-    scene->addChild(layer.get());
-    return scene;
-}
