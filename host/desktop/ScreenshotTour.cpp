@@ -88,6 +88,9 @@ const std::vector<TourStop>& screenshotTourRoute() {
         {"10-payout-dialog", S::Keep, A::Tap, {769.5f, 41.5f}, W::Nothing, 1.0, true},
         {"payout-close", S::Keep, A::Tap, {735.f, 500.5f}, W::Nothing, 1.0, false},
         {"11-store", S::Keep, A::Tap, {187.f, 600.f}, W::Nothing, 1.5, true},
+        // The "credits 9" pack: the desktop build asks "Buy 110 credits?"; no closes the box.
+        {"11b-store-purchase-confirm", S::Keep, A::Tap, {704.f, 250.f}, W::Nothing, 1.0, true},
+        {"purchase-no", S::Keep, A::Tap, {575.f, 225.f}, W::Nothing, 0.5, false},
         {"12-store-coins", S::Keep, A::Tap, {480.f, 505.f}, W::Nothing, 1.0, true},
         {"13-store-powerups", S::Keep, A::Tap, {778.f, 505.f}, W::Nothing, 1.0, true},
         {"store-close", S::Keep, A::Tap, {918.f, 604.f}, W::Nothing, 1.0, false},
