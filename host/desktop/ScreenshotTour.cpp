@@ -88,23 +88,26 @@ const std::vector<TourStop>& screenshotTourRoute() {
         {"10-payout-dialog", S::Keep, A::Tap, {769.5f, 41.5f}, W::Nothing, 1.0, true},
         {"payout-close", S::Keep, A::Tap, {735.f, 500.5f}, W::Nothing, 1.0, false},
         {"11-store", S::Keep, A::Tap, {187.f, 600.f}, W::Nothing, 1.5, true},
-        {"12-store-coins", S::Keep, A::Tap, {480.f, 505.f}, W::Nothing, 1.0, true},
-        {"13-store-powerups", S::Keep, A::Tap, {778.f, 505.f}, W::Nothing, 1.0, true},
+        // The "credits 9" pack: the desktop build asks "Buy 110 credits?"; no closes the box.
+        {"12-store-purchase-confirm", S::Keep, A::Tap, {704.f, 250.f}, W::Nothing, 1.0, true},
+        {"purchase-no", S::Keep, A::Tap, {575.f, 225.f}, W::Nothing, 0.5, false},
+        {"13-store-coins", S::Keep, A::Tap, {480.f, 505.f}, W::Nothing, 1.0, true},
+        {"14-store-powerups", S::Keep, A::Tap, {778.f, 505.f}, W::Nothing, 1.0, true},
         {"store-close", S::Keep, A::Tap, {918.f, 604.f}, W::Nothing, 1.0, false},
-        {"14-card-count-selection", S::Keep, A::Tap, {480.f, 300.f}, W::SceneChange, 2.0, true},
+        {"15-card-count-selection", S::Keep, A::Tap, {480.f, 300.f}, W::SceneChange, 2.0, true},
         // The cards tip's skip.
-        {"15-card-count-after-tip", S::Keep, A::Tap, {456.5f, 124.f}, W::Nothing, 1.0, true},
+        {"16-card-count-after-tip", S::Keep, A::Tap, {456.5f, 124.f}, W::Nothing, 1.0, true},
         // One card of stage 1: the round from the lobby, its first-play tip up (the round's own stops
         // below picture the rest of a round).
-        {"16-round-from-the-lobby", S::Keep, A::Tap, {154.f, 385.f}, W::SceneChange, 2.0, true},
+        {"17-round-from-the-lobby", S::Keep, A::Tap, {154.f, 385.f}, W::SceneChange, 2.0, true},
         // The result scene, shown directly; its times run from the scene's start: credits count up
         // from 3 s, the level-up panel is in at 8.6 s, the unlocked stage at 13.6 s, the chests open
         // every 3 s from 15.6 s and the item is found at 24.6 s.
-        {"17-result-count-up", S::Keep, A::ShowScene, {}, W::Nothing, 3.6, true},
-        {"18-result-level-up", S::Keep, A::None, {}, W::Nothing, 6.0, true},
-        {"19-result-stage-unlock", S::Keep, A::None, {}, W::Nothing, 4.4, true},
-        {"20-result-chest-opening", S::Keep, A::None, {}, W::Nothing, 3.3, true},
-        {"21-result-collection-item", S::Keep, A::None, {}, W::Nothing, 7.9, true},
+        {"18-result-count-up", S::Keep, A::ShowScene, {}, W::Nothing, 3.6, true},
+        {"19-result-level-up", S::Keep, A::None, {}, W::Nothing, 6.0, true},
+        {"20-result-stage-unlock", S::Keep, A::None, {}, W::Nothing, 4.4, true},
+        {"21-result-chest-opening", S::Keep, A::None, {}, W::Nothing, 3.3, true},
+        {"22-result-collection-item", S::Keep, A::None, {}, W::Nothing, 7.9, true},
     });
     static const std::vector<TourStop> withRounds = [] {
         using round_tour::Advance;
@@ -192,7 +195,7 @@ const std::vector<TourStop>& screenshotTourRoute() {
 }
 
 engine::RefPtr<engine::Scene> tourSceneFor(const std::string& stopName) {
-    if (stopName == "17-result-count-up")
+    if (stopName == "18-result-count-up")
         return tourResultScene();
     return nullptr;
 }

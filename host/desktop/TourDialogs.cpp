@@ -14,6 +14,7 @@
 #include "lobby/DialyBonusLayer.h"
 #include "lobby/LevelBackLayer.h"
 #include "lobby/LobbyTips.h"
+#include "store/SaleDialogLayer.h"
 #include "widgets/LayerDialog.h"
 #include "widgets/OptionsLayer.h"
 #include "widgets/PayoutLayer.h"
@@ -102,6 +103,7 @@ std::vector<TourStop> withLobbyDialogStops(std::vector<TourStop> route) {
     route.back().capture = false;
     route.push_back(showStop("options-box", showBox<OptionsLayer>));
     route.push_back(showStop("payout-box", showBox<PayoutLayer>));
+    route.push_back(showStop("sale-offer", showBox<SaleDialogLayer>));
     route.push_back(showStop("daily-bonus", showDailyBonus));
     route.push_back(showStop("daily-bonus-pair", winDailyBonus, 1.0));
     route.push_back(showStop("collections-book", showCollectionsBook, 2.5));

@@ -253,7 +253,7 @@ TEST(ScreenshotTour, FailsWhenAStopItKnowsIsNotReached) {
     for (const auto& file : t.pictures)
         names.insert(nameOf(file));
     EXPECT_TRUE(names.count("03-stage-selection")) << t.output;
-    EXPECT_TRUE(names.count("14-card-count-selection")) << t.output;
+    EXPECT_TRUE(names.count("15-card-count-selection")) << t.output;
 }
 
 TEST(ScreenshotTour, ReachesEveryStopOfTheScreensThatExist) {

@@ -137,7 +137,9 @@ TEST_F(Gles2Lifecycle, LosingTheContextMidSceneGivesTheSameNextFrames) {
     for (int i = kLossAfter; i < kFrames; ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
         ASSERT_TRUE(gles2_test::drawWith(lost, run.viewport, run.frames[size_t(i)], rgba));
-        const auto difference = gles2_test::compareFrames(rgba, expected[size_t(i)], kW, kH, 0);
+        // The pictures may sit elsewhere in the new context's atlas pages, which can move a texel
+        // coordinate's rounding by one step: a channel may differ by 1, never by more.
+        const auto difference = gles2_test::compareFrames(rgba, expected[size_t(i)], kW, kH, 1);
         EXPECT_EQ(difference.beyond, 0) << gles2_test::describe(difference);
         if (i == kLossAfter)
             gles2_test::keepPictures("after-context-loss", kW, kH, rgba, expected[size_t(i)]);

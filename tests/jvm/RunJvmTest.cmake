@@ -84,3 +84,14 @@ foreach(step early renderer exit-early)
     run_java(output errors com.vantorek.bingo.EarlyCallsTest --step ${step})
 endforeach()
 run_java(output errors com.vantorek.bingo.EarlyCallsTest --step late-folder --credits 1133)
+
+# A purchase from the store's pack to the host's report on another thread, then a restart over the same
+# folder that must hold every grant once.
+set(keep_data FALSE)
+run_java(output errors com.vantorek.bingo.StoreTest --step buy)
+string(REGEX MATCH "final credits: ([0-9]+)" final "${output}")
+if(NOT final)
+    message(FATAL_ERROR "the store test did not report its final credits")
+endif()
+set(keep_data TRUE)
+run_java(output errors com.vantorek.bingo.StoreTest --step restart --credits ${CMAKE_MATCH_1})
