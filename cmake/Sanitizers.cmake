@@ -4,8 +4,17 @@ if(BINGO_SANITIZE STREQUAL "address")
 elseif(BINGO_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
+elseif(BINGO_SANITIZE STREQUAL "undefined")
+    # UBSan alone: the 32-bit ARM build runs it under qemu, where ASan and TSan do not.
+    add_compile_options(-fsanitize=undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=undefined)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+        # Thumb code addresses are odd, which GCC's UBSan takes for misaligned function references
+        # (std::thread(f), make_unique(..., f)). ARM code lays out data the same and has no such reports.
+        add_compile_options(-marm)
+    endif()
 elseif(NOT BINGO_SANITIZE STREQUAL "")
-    message(FATAL_ERROR "BINGO_SANITIZE must be '', 'address' or 'thread'")
+    message(FATAL_ERROR "BINGO_SANITIZE must be '', 'address', 'thread' or 'undefined'")
 endif()
 
 # Fuzz builds instrument everything (coverage feedback, ASan, UBSan), not only the fuzz drivers, so

@@ -38,3 +38,19 @@ function(bingo_test_dir name dir)
     include(GoogleTest)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# bingo_child_program(VAR TARGET): the path a test starts TARGET's program by (exec, fork+exec). In a
+# cross build that is a small script running it under the emulator, since this kernel cannot run the
+# target's programs itself.
+function(bingo_child_program var target)
+    if(NOT CMAKE_CROSSCOMPILING OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
+        set(${var} $<TARGET_FILE:${target}> PARENT_SCOPE)
+        return()
+    endif()
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}-emulated)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "\" \"" emulator)
+    # exec: the script's process becomes the emulator's, so the test's signals reach the program.
+    file(GENERATE OUTPUT ${script} CONTENT "#!/bin/sh\nexec \"${emulator}\" \"$<TARGET_FILE:${target}>\" \"$@\"\n"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set(${var} ${script} PARENT_SCOPE)
+endfunction()

@@ -61,6 +61,10 @@ std::string RecordingAudioDevice::Event::describe() const {
 void RecordingAudioDevice::record(Event event) {
     event.time = clock().now();
     std::lock_guard lock(m_mutex);
+    if (m_events.size() == kMaxEvents) {
+        m_events.pop_front();
+        ++m_dropped;
+    }
     m_events.push_back(std::move(event));
 }
 
@@ -103,7 +107,12 @@ void RecordingAudioDevice::setMusicVolume(float volume) {
 
 std::vector<RecordingAudioDevice::Event> RecordingAudioDevice::events() const {
     std::lock_guard lock(m_mutex);
-    return m_events;
+    return {m_events.begin(), m_events.end()};
+}
+
+size_t RecordingAudioDevice::droppedEvents() const {
+    std::lock_guard lock(m_mutex);
+    return m_dropped;
 }
 
 std::vector<std::string> RecordingAudioDevice::playedEffects() const {
@@ -120,6 +129,7 @@ std::vector<std::string> RecordingAudioDevice::playedEffects() const {
 void RecordingAudioDevice::clear() {
     std::lock_guard lock(m_mutex);
     m_events.clear();
+    m_dropped = 0;
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,9 +27,13 @@ public:
     virtual void setMusicVolume(float volume) = 0;
 };
 
-// The sound log: every call the engine made, in order, stamped with engine::clock().
+// The sound log for tests and windowless runs: the calls the engine made, in order, stamped with
+// engine::clock(). It keeps the newest kMaxEvents calls only (a long headless run or a fuzzer makes
+// sound calls without end); droppedEvents() counts the older ones let go.
 class RecordingAudioDevice final : public AudioDevice {
 public:
+    static constexpr size_t kMaxEvents = 4096;
+
     enum class Kind {
         PreloadEffect,
         UnloadEffect,
@@ -66,16 +72,19 @@ public:
     void resumeMusic() override;
     void setMusicVolume(float volume) override;
 
+    // The kept calls, oldest first.
     std::vector<Event> events() const;
-    // Paths of the effects played, in order (the common question of a test).
+    // Paths of the kept effect plays, in order (the common question of a test).
     std::vector<std::string> playedEffects() const;
+    size_t droppedEvents() const;
     void clear();
 
 private:
     void record(Event event);
 
     mutable std::mutex m_mutex;
-    std::vector<Event> m_events;
+    std::deque<Event> m_events;
+    size_t m_dropped = 0;
 };
 
 const char* toString(RecordingAudioDevice::Kind kind);

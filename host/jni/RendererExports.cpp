@@ -3,6 +3,7 @@
 // interface".
 #include <jni.h>
 
+#include "JniAudio.h"
 #include "JniSupport.h"
 #include "app/AppHost.h"
 #include "engine/core/Director.h"
@@ -72,6 +73,7 @@ JNIEXPORT void JNICALL Java_com_vantorek_bingo_BingoRenderer_nativeInit(JNIEnv*,
         // before the game is told it is back in front.
         surfaceRecreated();
     }
+    bingojni::startAudio();
     AppHost::surfaceCreated(static_cast<int>(width), static_cast<int>(height));
 }
 

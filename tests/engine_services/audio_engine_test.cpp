@@ -94,4 +94,22 @@ TEST_F(AudioEngineTest, VolumesAreClampedAndPassedOn) {
     EXPECT_EQ(audio.playEffect(""), 0u);
 }
 
+// A headless run or a fuzzer makes sound calls without end: the log keeps the newest calls only.
+TEST_F(AudioEngineTest, TheSoundLogKeepsTheNewestCallsUpToItsCap) {
+    constexpr size_t cap = engine::RecordingAudioDevice::kMaxEvents;
+    for (size_t i = 0; i < cap + 10; ++i) {
+        audio.playEffect("music/" + std::to_string(i) + ".ogg");
+    }
+    engine::RecordingAudioDevice& recorder = *audio.recordingDevice();
+    const auto events = recorder.events();
+    ASSERT_EQ(events.size(), cap);
+    EXPECT_EQ(recorder.droppedEvents(), 10u);
+    EXPECT_EQ(events.front().path, "music/10.ogg");
+    EXPECT_EQ(events.back().path, "music/" + std::to_string(cap + 9) + ".ogg");
+    EXPECT_EQ(recorder.playedEffects().size(), cap);
+    recorder.clear();
+    EXPECT_EQ(recorder.droppedEvents(), 0u);
+    EXPECT_TRUE(recorder.events().empty());
+}
+
 }  // namespace

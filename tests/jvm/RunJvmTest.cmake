@@ -1,6 +1,9 @@
 # Runs the JVM tests (the bridge test, then the two ways out of the start screen, each in a VM of its
 # own) and checks the bridge's log lines in the library's output.
 set(environment "")
+# The game's sound goes to OpenAL Soft's null back end: the test plays nothing aloud and needs no sound
+# server.
+list(APPEND environment "ALSOFT_DRIVERS=null")
 if(PRELOAD)
     list(APPEND environment "LD_PRELOAD=${PRELOAD}")
 endif()
@@ -63,6 +66,13 @@ foreach(line "jni:getImei" "jni:initTapjoy" "jni:此函数存在" "jni-java函�
         message(FATAL_ERROR "the library's log lacks the line \"${line}\"")
     endif()
 endforeach()
+
+# The phone's sound device, not the tests' recorder, is what the library plays through.
+string(FIND "${errors}" "audio: OpenAL on \"" at)
+if(at EQUAL -1)
+    string(REGEX MATCHALL "audio:[^\n]*" audio_lines "${errors}")
+    message(FATAL_ERROR "the library did not start its OpenAL audio device: ${audio_lines}")
+endif()
 
 run_java(output errors com.vantorek.bingo.StartScreenExitTest --mode back)
 run_java(output errors com.vantorek.bingo.StartScreenExitTest --mode pause)

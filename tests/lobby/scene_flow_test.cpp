@@ -82,6 +82,10 @@ protected:
                 const engine::Color3B c = fade->fadeColor();
                 m_changes.push_back({c.r == 255 && c.g == 255 && c.b == 255 ? "fade-white" : "fade",
                                      whereIs(fade->inScene())});
+            } else if (dynamic_cast<engine::TransitionScene*>(scene) == nullptr) {
+                // Between changes: the next transition may well be allocated where the last one was
+                // (32-bit ARM's allocator does so), and is a new change all the same.
+                m_lastSeen = nullptr;
             }
             if (arrived())
                 return true;

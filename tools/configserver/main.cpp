@@ -1,4 +1,5 @@
 // bingo-config-server: serves the game's start-up configuration on loopback until interrupted.
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +12,13 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
+// Atomic, not just volatile: the signal may be handled on one of the server's threads while the main
+// thread polls it.
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
 void onSignal(int) {
-    g_interrupted = 1;
+    g_interrupted.store(true);
 }
 
 void printUsage(const char* program) {
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
     // A driver that dies without stopping us (a sanitizer abort, a kill) must not leave us holding its
     // output pipes open: whoever waits on them would wait for ever.
-    while (!g_interrupted && !(exitWithParent && getppid() != parent)) {
+    while (!g_interrupted.load() && !(exitWithParent && getppid() != parent)) {
         usleep(200 * 1000);
     }
     server.stop();

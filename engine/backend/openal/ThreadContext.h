@@ -1,0 +1,13 @@
+#pragma once
+
+#include <AL/alc.h>
+
+namespace engine {
+
+// Makes `context` the calling thread's own OpenAL context (ALC_EXT_thread_local_context), ahead of the
+// process-wide current one; nullptr goes back to the process-wide one. So a device's threads and its
+// clean-up keep to its own context while another device's is current. False when the library lacks
+// the extension (then the process-wide context is used, as with one device at a time).
+bool setThreadContext(ALCcontext* context);
+
+}  // namespace engine
