@@ -8,10 +8,12 @@
 #include "engine/core/Transition.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelBMFont.h"
+#include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
 #include "results/GameResultChestLayer.h"
 #include "results/GameResultCollectionLayer.h"
 #include "results/GameResultLevelupLayer.h"
+#include "store/StoreLayer.h"
 #include "support/SharedWalletFixture.h"
 #include "widgets/TitleLayer.h"
 
@@ -297,6 +299,20 @@ TEST_F(ResultSceneTest, TheTitleBarHearsOfPurchasesOnlyWhileTheSceneIsShown) {
     const int64_t credits = center().getCreditCount();
     PlatformAPI::paymentFinish(3);
     EXPECT_EQ(center().getCreditCount(), credits + 110);
+}
+
+TEST_F(ResultSceneTest, TheTitleBarsStoreClosesWithTheScene) {
+    show(ResultMetaEx{});
+    StoreLayer* store = m_scene->titleBar()->storeLayer();
+    ASSERT_NE(store, nullptr);
+    m_scene->titleBar()->openStore(StoreLayer::kTabCredits);
+    m_harness.runSeconds(0.5);
+    ASSERT_TRUE(store->isOpen());
+    // The scene goes (as the home button or the way on to the cards makes it go): its store goes shut.
+    m_harness.director().replaceScene(engine::Scene::create().get());
+    m_harness.runFrame();
+    EXPECT_FALSE(store->isOpen());
+    EXPECT_FALSE(store->menu()->isEnabled());
 }
 
 }  // namespace
