@@ -11,6 +11,7 @@
 #include "round/RoundClock.h"
 #include "round/RoundDelegates.h"
 #include "round/RoundViews.h"
+#include "round_ui/Ball.h"
 #include "round_ui/CardsControlLayer.h"
 #include "widgets/ScrollLayer.h"
 
@@ -22,7 +23,6 @@ class Menu;
 class MenuItemSprite;
 class Sprite;
 }  // namespace engine
-class Ball;
 class TableLayer;
 
 // Everything of the round screen around the cards: the stage background, the current ball and the

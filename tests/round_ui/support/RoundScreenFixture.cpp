@@ -71,7 +71,7 @@ public:
 };
 
 LoggingScreens::LoggingScreens(RoundScreens& real, CallLog& log)
-    : m_real(real), m_log(log), m_proxies(std::make_unique<Proxies>(log)) {}
+    : m_real(real), m_proxies(std::make_unique<Proxies>(log)) {}
 
 LoggingScreens::~LoggingScreens() = default;
 

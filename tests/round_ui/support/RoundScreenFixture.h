@@ -40,7 +40,6 @@ public:
 private:
     class Proxies;
     RoundScreens& m_real;
-    CallLog& m_log;
     std::unique_ptr<Proxies> m_proxies;
 };
 
