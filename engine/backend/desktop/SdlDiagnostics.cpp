@@ -26,7 +26,7 @@ void routeSdlLogToEngineLog() {
 }
 
 StderrToEngineLog::StderrToEngineLog(std::string prefix) : m_prefix(std::move(prefix)) {
-    m_capture = memfd_create("bingo-stderr", MFD_CLOEXEC);
+    m_capture = memfd_create("sdl-stderr", MFD_CLOEXEC);
     if (m_capture < 0)
         return;
     std::fflush(stderr);
