@@ -18,6 +18,7 @@
 #include "engine/ui/SpriteFrameCache.h"
 #include "lobby/SelectLevelSceneLayer.h"
 #include "round_ui/Ball.h"
+#include "round_ui/PowerupPictures.h"
 #include "round_ui/TableLayer.h"
 #include "widgets/GameButton.h"
 
@@ -538,44 +539,10 @@ void ButtonsLayer::_updatePowerupProgress() {
 
 void ButtonsLayer::updatePowerupIndicator(POWERUP_ITEM_TYPE type) {
     removeChildByTag(kIndicatorTag);
-    const char* picture = nullptr;
-    switch (type) {
-        case POWERUP_INSTANT_WIN:
-            picture = "comm/poweup_instant_win.png";
-            break;
-        case POWERUP_FREE3:
-            picture = "comm/poweup_free3.png";
-            break;
-        case POWERUP_FREE4:
-            picture = "comm/poweup_free4.png";
-            break;
-        case POWERUP_FREE2:
-            picture = "comm/poweup_free2.png";
-            break;
-        case POWERUP_XP:
-            picture = "comm/poweup_xp.png";
-            break;
-        case POWERUP_PAYOUT2:
-            picture = "comm/poweup_payout2.png";
-            break;
-        case POWERUP_CHEST:
-            picture = "comm/poweup_box.png";
-            break;
-        case POWERUP_CREDIT:
-            picture = "comm/poweup_coin.png";
-            break;
-        case POWERUP_COIN:
-            picture = "comm/poweup_money.png";
-            break;
-        case POWERUP_TIMER:
-            picture = "comm/poweup_timer.png";
-            break;
-        case POWERUP_FREE1:
-            picture = "comm/poweup_free1.png";
-            break;
-        default:
-            return;
-    }
+    // The diamond is the bonus pool's, never a charged powerup: the indicator has no picture for it.
+    const char* picture = type == POWERUP_DIAMOND ? nullptr : powerupPicture(type);
+    if (picture == nullptr)
+        return;
     auto indicator = engine::Sprite::create(picture);
     indicator->setPosition(kIndicatorX, kIndicatorY);
     addChild(indicator.get(), kMenuZ + 1, kIndicatorTag);

@@ -3,6 +3,7 @@
 #include "engine/core/Actions.h"
 #include "engine/ui/SpriteBatchNode.h"
 #include "round_ui/CardCellStates.h"
+#include "round_ui/PowerupPictures.h"
 
 namespace {
 
@@ -81,42 +82,19 @@ void CardCellSprite::setPowrupImage(engine::Sprite* image) {
 }
 
 engine::RefPtr<engine::Sprite> CardCellSprite::_getPowerupFromType(POWERUP_ITEM_TYPE type) {
-    const char* picture = nullptr;
     switch (type) {
-        case POWERUP_INSTANT_WIN:
-            picture = "comm/poweup_instant_win.png";
-            break;
         case POWERUP_FREE1:
         case POWERUP_FREE2:
         case POWERUP_FREE3:
         case POWERUP_FREE4:
+            // A free daub shows as the cell daubed at once, not as a picture.
             changeState(CardCellStatusBingo::instance());
             return nullptr;
-        case POWERUP_XP:
-            picture = "comm/poweup_xp.png";
-            break;
-        case POWERUP_PAYOUT2:
-            picture = "comm/poweup_payout2.png";
-            break;
-        case POWERUP_CHEST:
-            picture = "comm/poweup_box.png";
-            break;
-        case POWERUP_CREDIT:
-            picture = "comm/poweup_coin.png";
-            break;
-        case POWERUP_COIN:
-            picture = "comm/poweup_money.png";
-            break;
-        case POWERUP_TIMER:
-            picture = "comm/poweup_timer.png";
-            break;
-        case POWERUP_DIAMOND:
-            picture = "UI/img_diamond_claimed_s.png";
-            break;
         default:
-            return nullptr;
+            break;
     }
-    return engine::Sprite::create(picture);
+    const char* picture = powerupPicture(type);
+    return picture != nullptr ? engine::Sprite::create(picture) : nullptr;
 }
 
 void CardCellSprite::addPowerupPicture(engine::Sprite* picture, engine::Vec2 from, float moveSeconds) {
