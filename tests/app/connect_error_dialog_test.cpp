@@ -10,6 +10,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
+#include "support/TouchCounterLayer.h"
 
 namespace {
 
@@ -19,26 +20,11 @@ public:
     void onTryAgainClick() override { ++tries; }
 };
 
-// A full-screen layer under the dialog that counts the touches reaching it.
-class TouchCounter : public engine::Layer {
-public:
-    TouchCounter() {
-        setTouchMode(engine::TouchMode::OneByOne);
-        setTouchPriority(0);
-        setTouchEnabled(true);
-    }
-    bool onTouchBegan(engine::Touch*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
-
 class ConnectErrorDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_scene = engine::Scene::create();
-        m_counter = engine::makeRef<TouchCounter>();
+        m_counter = engine::makeRef<TouchCounterLayer>();
         m_scene->addChild(m_counter.get());
         m_dialog = ConnectErrorDlgLayer::create(&m_observer);
         m_scene->addChild(m_dialog.get(), 5);
@@ -54,7 +40,7 @@ protected:
     engine::HeadlessHarness m_harness;
     CountingObserver m_observer;
     engine::RefPtr<engine::Scene> m_scene;
-    engine::RefPtr<TouchCounter> m_counter;
+    engine::RefPtr<TouchCounterLayer> m_counter;
     engine::RefPtr<ConnectErrorDlgLayer> m_dialog;
 };
 

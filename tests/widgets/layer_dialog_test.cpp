@@ -6,30 +6,16 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
+#include "support/TouchCounterLayer.h"
 #include "widgets/GameButton.h"
 
 namespace {
-
-// A full-screen layer under the dialogs that counts the touches reaching it.
-class TouchCounter : public engine::Layer {
-public:
-    TouchCounter() {
-        setTouchMode(engine::TouchMode::OneByOne);
-        setTouchPriority(0);
-        setTouchEnabled(true);
-    }
-    bool onTouchBegan(engine::Touch*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
 
 class LayerDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_scene = engine::Scene::create();
-        m_counter = engine::makeRef<TouchCounter>();
+        m_counter = engine::makeRef<TouchCounterLayer>();
         m_scene->addChild(m_counter.get());
         // An ordinary menu under the dialogs, at the spot where the dialogs' buttons are not.
         auto below =
@@ -53,7 +39,7 @@ protected:
 
     engine::HeadlessHarness m_harness;
     engine::RefPtr<engine::Scene> m_scene;
-    engine::RefPtr<TouchCounter> m_counter;
+    engine::RefPtr<TouchCounterLayer> m_counter;
     int m_belowPresses = 0;
 };
 

@@ -51,17 +51,6 @@ std::vector<engine::HttpRequest> ScriptedTransport::requests() const {
     return m_requests;
 }
 
-TouchCounterLayer::TouchCounterLayer() {
-    setTouchMode(engine::TouchMode::OneByOne);
-    setTouchPriority(0);
-    setTouchEnabled(true);
-}
-
-bool TouchCounterLayer::onTouchBegan(engine::Touch*) {
-    ++began;
-    return true;
-}
-
 void LobbyDialogFixture::SetUp() {
     TempSaveStore::SetUp();
     m_savedNetworkTime = DataCenterEx::currentNetworkTime;

@@ -18,6 +18,7 @@
 #include "engine/services/HttpTypes.h"
 #include "persist/DataSync.h"
 #include "persist/support/TempSaveStore.h"
+#include "support/TouchCounterLayer.h"
 
 // Answers HTTP requests from a script, in order, on the client's worker threads; once the script is used
 // up it answers as a refused connection. Remembers every request it was given.
@@ -52,14 +53,6 @@ public:
     void clickSlotsAds() override {}
     void showTapjoy() override {}
     std::string getImei() override { return "lobby-dialog-test"; }
-};
-
-// A full-screen layer at the bottom of the scene counting the touches that reach it.
-class TouchCounterLayer : public engine::Layer {
-public:
-    TouchCounterLayer();
-    bool onTouchBegan(engine::Touch*) override;
-    int began = 0;
 };
 
 // The lobby's dialogs on the headless backend: a plain scene with a touch counter at the bottom, a data

@@ -12,6 +12,7 @@
 #include "engine/core/Layer.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/Menu.h"
+#include "support/TouchCounterLayer.h"
 #include "widgets/GameButton.h"
 
 // The Java host as the store sees it: purchase requests and analytics events, in order.
@@ -41,21 +42,6 @@ public:
     std::vector<int> successes;
 };
 
-// A full-screen layer under the store that counts the touches reaching it.
-class BelowCounter : public engine::Layer {
-public:
-    BelowCounter() {
-        setTouchMode(engine::TouchMode::OneByOne);
-        setTouchPriority(0);
-        setTouchEnabled(true);
-    }
-    bool onTouchBegan(engine::Touch*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
-
 // A running scene with a touch counter and an ordinary button (at 100, 100) under whatever the test
 // puts on top, the shared data center over a fresh data folder, a recording host and observer.
 class StoreFixture : public ::testing::Test {
@@ -70,7 +56,7 @@ protected:
         m_savedProfile = center().m_profile;
 
         m_scene = engine::Scene::create();
-        m_below = engine::makeRef<BelowCounter>();
+        m_below = engine::makeRef<TouchCounterLayer>();
         m_scene->addChild(m_below.get());
         auto button =
             GameButton::create("UI/btn_dialog_yes.png", [this](engine::MenuItem*) { ++m_belowPresses; });
@@ -94,7 +80,7 @@ protected:
     RecordingStoreHost m_host;
     RecordingPaymentObserver m_observer;
     engine::RefPtr<engine::Scene> m_scene;
-    engine::RefPtr<BelowCounter> m_below;
+    engine::RefPtr<TouchCounterLayer> m_below;
     int m_belowPresses = 0;
     std::string m_folder;
     ProfileInfo m_savedProfile;
