@@ -1,7 +1,5 @@
 package com.vantorek.bingo;
 
-import java.io.BufferedReader;
-import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
@@ -130,18 +128,10 @@ public final class BridgeTest {
         }
         System.loadLibrary("bingo_jni");
 
-        Process server = new ProcessBuilder(serverPath, "--port", "0", "--tapjoy_probability", "100",
-                "--exit-with-parent", "1")
-                .redirectError(ProcessBuilder.Redirect.INHERIT).start();
+        ConfigServerProcess server = new ConfigServerProcess(serverPath, "--tapjoy_probability", "100");
         RenderThread render = new RenderThread();
         try {
-            BufferedReader out = new BufferedReader(new InputStreamReader(server.getInputStream(),
-                    StandardCharsets.UTF_8));
-            String line = out.readLine();
-            if (line == null || !line.startsWith("serving ")) {
-                throw new IllegalStateException("configuration server did not start: " + line);
-            }
-            String host = line.substring("serving ".length(), line.indexOf("/bingo/"));
+            String host = server.host;
 
             BingoRenderer.nativeSetDataFolder(dataFolder);
             // Given with a trailing slash, as a host's settings may hold it.
@@ -155,8 +145,7 @@ public final class BridgeTest {
         } finally {
             render.running = false;
             render.join(30_000);
-            server.destroy();
-            server.waitFor(10, TimeUnit.SECONDS);
+            server.stop();
         }
         System.out.println(failures == 0 ? "JVM bridge test passed" : failures + " check(s) failed");
         HostMethodProbe.end(failures == 0 ? 0 : 1);

@@ -1,9 +1,5 @@
 package com.vantorek.bingo;
 
-import java.io.BufferedReader;
-import java.io.InputStreamReader;
-import java.nio.charset.StandardCharsets;
-import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicReference;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
@@ -106,25 +102,17 @@ public final class EarlyCallsTest {
             }
         }
         System.loadLibrary("bingo_jni");
-        Process server = new ProcessBuilder(serverPath, "--port", "0", "--exit-with-parent", "1")
-                .redirectError(ProcessBuilder.Redirect.INHERIT).start();
+        ConfigServerProcess server = new ConfigServerProcess(serverPath);
         Renderer renderer = null;
         try {
-            BufferedReader out = new BufferedReader(new InputStreamReader(server.getInputStream(),
-                    StandardCharsets.UTF_8));
-            String line = out.readLine();
-            if (line == null || !line.startsWith("serving ")) {
-                throw new IllegalStateException("configuration server did not start: " + line);
-            }
-            BingoRenderer.nativeSetConfigServer(line.substring("serving ".length(), line.indexOf("/bingo/")));
+            BingoRenderer.nativeSetConfigServer(server.host);
             renderer = run(step, dataFolder, expectedCredits);
         } finally {
             if (renderer != null) {
                 renderer.running = false;
                 renderer.join(30_000);
             }
-            server.destroy();
-            server.waitFor(10, TimeUnit.SECONDS);
+            server.stop();
         }
         System.out.println(failures == 0 ? "early calls test passed (" + step + ")" : failures + " check(s) failed");
         HostMethodProbe.end(failures == 0 ? 0 : 1);

@@ -1,8 +1,5 @@
 package com.vantorek.bingo;
 
-import java.io.BufferedReader;
-import java.io.InputStreamReader;
-import java.nio.charset.StandardCharsets;
 import java.util.concurrent.ConcurrentLinkedQueue;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
@@ -117,18 +114,11 @@ public final class RendererTest {
             }
         }
         System.loadLibrary("bingo_jni_gl");
-        Process server = new ProcessBuilder(serverPath, "--port", "0", "--delay", "600", "--exit-with-parent", "1")
-                .redirectError(ProcessBuilder.Redirect.INHERIT).start();
+        ConfigServerProcess server = new ConfigServerProcess(serverPath, "--delay", "600");
         GlThread gl = new GlThread();
         try {
-            BufferedReader out = new BufferedReader(new InputStreamReader(server.getInputStream(),
-                    StandardCharsets.UTF_8));
-            String line = out.readLine();
-            if (line == null || !line.startsWith("serving ")) {
-                throw new IllegalStateException("configuration server did not start: " + line);
-            }
             BingoRenderer.nativeSetDataFolder(dataFolder);
-            BingoRenderer.nativeSetConfigServer(line.substring("serving ".length(), line.indexOf("/bingo/")));
+            BingoRenderer.nativeSetConfigServer(server.host);
             if (resources != null) {
                 BingoRenderer.nativeSetResourceFolder(resources);
             }
@@ -144,8 +134,7 @@ public final class RendererTest {
         } finally {
             gl.running = false;
             gl.join(30_000);
-            server.destroy();
-            server.waitFor(10, TimeUnit.SECONDS);
+            server.stop();
         }
         System.out.println(failures == 0 ? "JVM renderer test passed" : failures + " check(s) failed");
         HostMethodProbe.end(failures == 0 ? 0 : 1);

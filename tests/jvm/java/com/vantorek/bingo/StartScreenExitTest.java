@@ -1,10 +1,5 @@
 package com.vantorek.bingo;
 
-import java.io.BufferedReader;
-import java.io.InputStreamReader;
-import java.nio.charset.StandardCharsets;
-import java.util.concurrent.TimeUnit;
-
 /**
  * The ways out of the start screen, through the renderer's natives as the phone makes them: with the
  * configuration still on its way (the server holds its reply), the back key (--mode back) or going to
@@ -39,26 +34,18 @@ public final class StartScreenExitTest {
             throw new IllegalArgumentException("--mode back|pause");
         }
         System.loadLibrary("bingo_jni");
-        Process server = new ProcessBuilder(serverPath, "--port", "0", "--delay", "600", "--exit-with-parent", "1")
-                .redirectError(ProcessBuilder.Redirect.INHERIT).start();
+        ConfigServerProcess server = new ConfigServerProcess(serverPath, "--delay", "600");
         BridgeTest.RenderThread render = new BridgeTest.RenderThread();
         try {
-            BufferedReader out = new BufferedReader(new InputStreamReader(server.getInputStream(),
-                    StandardCharsets.UTF_8));
-            String line = out.readLine();
-            if (line == null || !line.startsWith("serving ")) {
-                throw new IllegalStateException("configuration server did not start: " + line);
-            }
             BingoRenderer.nativeSetDataFolder(dataFolder);
-            BingoRenderer.nativeSetConfigServer(line.substring("serving ".length(), line.indexOf("/bingo/")));
+            BingoRenderer.nativeSetConfigServer(server.host);
             render.start();
             render.started.await();
             run(render, mode);
         } finally {
             render.running = false;
             render.join(30_000);
-            server.destroy();
-            server.waitFor(10, TimeUnit.SECONDS);
+            server.stop();
         }
         System.out.println(failures == 0 ? "start screen exit test passed" : failures + " check(s) failed");
         HostMethodProbe.end(failures == 0 ? 0 : 1);

@@ -1,9 +1,5 @@
 package com.vantorek.bingo;
 
-import java.io.BufferedReader;
-import java.io.InputStreamReader;
-import java.nio.charset.StandardCharsets;
-import java.util.concurrent.TimeUnit;
 import java.util.function.BooleanSupplier;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
@@ -160,18 +156,11 @@ public final class StoreTest {
             throw new IllegalArgumentException("--step buy|restart");
         }
         System.loadLibrary("bingo_jni_scene");
-        Process server = new ProcessBuilder(serverPath, "--port", "0", "--exit-with-parent", "1")
-                .redirectError(ProcessBuilder.Redirect.INHERIT).start();
+        ConfigServerProcess server = new ConfigServerProcess(serverPath);
         BridgeTest.RenderThread render = new BridgeTest.RenderThread();
         try {
-            BufferedReader out = new BufferedReader(new InputStreamReader(server.getInputStream(),
-                    StandardCharsets.UTF_8));
-            String line = out.readLine();
-            if (line == null || !line.startsWith("serving ")) {
-                throw new IllegalStateException("configuration server did not start: " + line);
-            }
             BingoRenderer.nativeSetDataFolder(dataFolder);
-            BingoRenderer.nativeSetConfigServer(line.substring("serving ".length(), line.indexOf("/bingo/")));
+            BingoRenderer.nativeSetConfigServer(server.host);
             render.start();
             render.started.await();
             if (step.equals("buy")) {
@@ -193,8 +182,7 @@ public final class StoreTest {
         } finally {
             render.running = false;
             render.join(30_000);
-            server.destroy();
-            server.waitFor(10, TimeUnit.SECONDS);
+            server.stop();
         }
         System.out.println(failures == 0 ? "store test passed (" + step + ")" : failures + " check(s) failed");
         HostMethodProbe.end(failures == 0 ? 0 : 1);
