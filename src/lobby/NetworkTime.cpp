@@ -37,13 +37,21 @@ bool readTime(const JsonObjectMembers::Value& value, int32_t& out) {
     return false;
 }
 
+double g_connectTimeout = kConnectTimeoutSeconds;
+double g_totalTimeout = kTotalTimeoutSeconds;
+
 }  // namespace
+
+void setTimeouts(double connectSeconds, double totalSeconds) {
+    g_connectTimeout = connectSeconds;
+    g_totalTimeout = totalSeconds;
+}
 
 void request(engine::Ref* target, std::function<void(const engine::HttpResponse&)> done) {
     engine::HttpRequest request;
     request.url = DataCenterEx::CHECK_TIME_URL;
-    request.connectTimeoutSeconds = kConnectTimeoutSeconds;
-    request.totalTimeoutSeconds = kTotalTimeoutSeconds;
+    request.connectTimeoutSeconds = g_connectTimeout;
+    request.totalTimeoutSeconds = g_totalTimeout;
     request.maxBodyBytes = kMaxConfigReplyBytes;
     engine::HttpClient::shared().send(std::move(request), target, std::move(done));
 }

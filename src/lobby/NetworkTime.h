@@ -15,6 +15,10 @@ inline constexpr double kConnectTimeoutSeconds = 10;
 // A server that accepts and then never answers must not leave a countdown on "loading..." for good.
 inline constexpr double kTotalTimeoutSeconds = 30;
 
+// Tests shorten the time-outs (the defaults are the two above); the lobby and the round both ask
+// through request().
+void setTimeouts(double connectSeconds, double totalSeconds);
+
 // One GET of DataCenterEx::CHECK_TIME_URL; `done` runs on the game thread with the reply (status -1 for
 // no connection or a time-out) unless `target` is gone by then.
 void request(engine::Ref* target, std::function<void(const engine::HttpResponse&)> done);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ConfigReply.h"
 #include "app/GameApplication.h"
 #include "app/Util.h"
 #include "data/DataCenterEx.h"
@@ -20,21 +19,12 @@
 
 namespace {
 
-double g_connectTimeout = 10;
-// A server that accepts the connection and never answers must not leave the timers on "Loading...".
-double g_totalTimeout = 30;
-
 // Seconds left of a period that began at `since`, never negative and never more than the period.
 int remainingOf(int period, int32_t since) {
     return BonusTime::remaining(since, DataCenterEx::currentServerTime(), period);
 }
 
 }  // namespace
-
-void SelectLevelSceneLayer::setTimeRequestTimeouts(double connectSeconds, double totalSeconds) {
-    g_connectTimeout = connectSeconds;
-    g_totalTimeout = totalSeconds;
-}
 
 std::string SelectLevelSceneLayer::bonusCountdownText(int remaining) {
     // The hours are 0 to 3: written with their leading zero.
@@ -155,14 +145,8 @@ void SelectLevelSceneLayer::requestNetworkTime() {
         return;
     m_time_request_in_flight = true;
     ++m_time_requests;
-    engine::HttpRequest request;
-    request.url = DataCenterEx::CHECK_TIME_URL;
-    request.connectTimeoutSeconds = g_connectTimeout;
-    request.totalTimeoutSeconds = g_totalTimeout;
-    request.maxBodyBytes = kMaxConfigReplyBytes;
-    engine::HttpClient::shared().send(std::move(request), this, [this](const engine::HttpResponse& response) {
-        repsonedCallBack(this, response);
-    });
+    NetworkTime::request(this,
+                         [this](const engine::HttpResponse& response) { repsonedCallBack(this, response); });
 }
 
 void SelectLevelSceneLayer::repsonedCallBack(engine::Node* /*node*/, const engine::HttpResponse& response) {

@@ -129,8 +129,6 @@ public:
     // "0h:mm:ss" of the collect bonus; "hh:mm:ss" of a bonus pool.
     static std::string bonusCountdownText(int remainingSeconds);
     static std::string poolCountdownText(int remainingSeconds);
-    // The connect and whole-exchange time-outs of the network-time request, in seconds.
-    static void setTimeRequestTimeouts(double connectSeconds, double totalSeconds);
 
 private:
     bool init();

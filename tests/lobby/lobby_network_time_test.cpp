@@ -12,6 +12,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
+#include "lobby/NetworkTime.h"
 #include "lobby/SelectLevelSceneLayer.h"
 #include "support/LobbyFixture.h"
 
@@ -140,7 +141,7 @@ TEST_F(LobbyNetworkTimeTest, ARefusedConnectionShowsTheErrorDialogAndTryAgainAsk
 }
 
 TEST_F(LobbyNetworkTimeTest, AServerThatNeverAnswersTimesOutIntoTheErrorDialog) {
-    Lobby::setTimeRequestTimeouts(1, 1);
+    NetworkTime::setTimeouts(1, 1);
     m_server.holdReplies();
     Lobby* lobby = showLobby(1);
     harness().runSeconds(1.0);

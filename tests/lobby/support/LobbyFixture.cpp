@@ -9,6 +9,7 @@
 #include "engine/services/Log.h"
 #include "engine/services/Settings.h"
 #include "lobby/LevelBackLayer.h"
+#include "lobby/NetworkTime.h"
 #include "lobby/SelectCardSceneLayer.h"
 #include "lobby/SelectLevelSceneLayer.h"
 
@@ -69,7 +70,7 @@ void LobbyFixture::TearDown() {
     std::filesystem::remove_all(m_folder, ec);
     SelectLevelSceneLayer::m_cover_selected = -1;
     GameApplication::needRefreshTime = false;
-    SelectLevelSceneLayer::setTimeRequestTimeouts(10, 30);
+    NetworkTime::setTimeouts(NetworkTime::kConnectTimeoutSeconds, NetworkTime::kTotalTimeoutSeconds);
 }
 
 void LobbyFixture::setDisplayedLevel(int level) {
