@@ -64,11 +64,8 @@ bool DialyBonusLayer::init() {
 
     for (int i = 0; i < kChests; ++i) {
         // The chest's own opening sound answers the tap, not the click.
-        auto normal = engine::Sprite::create("UI/btn_daliy_chest.png");
-        auto pressed = engine::Sprite::create("UI/btn_daliy_chest.png");
-        pressed->setColor(GameButton::kPressedTint);
-        auto chest = engine::MenuItemSprite::create(normal.get(), pressed.get(),
-                                                    [this](engine::MenuItem* sender) { onTapChest(sender); });
+        auto chest = GameButton::createQuiet("UI/btn_daliy_chest.png",
+                                             [this](engine::MenuItem* sender) { onTapChest(sender); });
         chest->setUserValue(i);
         chest->setPosition(kChestPositions[i]);
         dialog()->addMenuItem(chest.get());

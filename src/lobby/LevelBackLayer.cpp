@@ -189,13 +189,9 @@ void LevelBackLayer::addCoverFlowLazy() {
     addChild(summary.get());
     m_summary_label = summary.get();
 
-    auto normal = engine::Sprite::create("UI/btn_get_reward.png");
-    auto pressed = engine::Sprite::create("UI/btn_get_reward.png");
-    pressed->setColor(GameButton::kPressedTint);
-    auto disabled = engine::Sprite::create("UI/btn_get_reward_dis.png");
-    auto rewardButton =
-        engine::MenuItemSprite::create(normal.get(), pressed.get(), disabled.get(),
-                                       [this](engine::MenuItem* sender) { onTapRewardButton(sender); });
+    auto rewardButton = GameButton::createQuiet(
+        "UI/btn_get_reward.png", [this](engine::MenuItem* sender) { onTapRewardButton(sender); },
+        "UI/btn_get_reward_dis.png");
     rewardButton->setPosition(640, 491.5f);
     auto rewardMenu = engine::Menu::create({rewardButton.get()});
     rewardMenu->setPosition(0, 0);

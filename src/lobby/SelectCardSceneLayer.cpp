@@ -17,6 +17,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
+#include "lobby/LobbyTips.h"
 #include "lobby/SelectLevelSceneLayer.h"
 #include "widgets/GameButton.h"
 #include "widgets/LayerDialog.h"
@@ -26,14 +27,6 @@ namespace {
 
 constexpr const char* kClickSound = "music/click_sound";
 constexpr const char* kTipKey = "cards_tips";
-
-engine::RefPtr<engine::MenuItemSprite> tintedItem(const std::string& picture,
-                                                  engine::MenuItem::Callback callback) {
-    auto normal = engine::Sprite::create(picture);
-    auto pressed = engine::Sprite::create(picture);
-    pressed->setColor(GameButton::kPressedTint);
-    return engine::MenuItemSprite::create(normal.get(), pressed.get(), std::move(callback));
-}
 
 }  // namespace
 
@@ -91,7 +84,7 @@ bool SelectCardSceneLayer::init() {
     menu->setPosition(0, 0);
     for (int k = 1; k <= kMaxCards; ++k) {
         std::snprintf(name, sizeof name, "UI/%dcard.png", k);
-        auto item = tintedItem(name, [this](engine::MenuItem* tapped) { onTapCard(tapped); });
+        auto item = GameButton::createQuiet(name, [this](engine::MenuItem* tapped) { onTapCard(tapped); });
         item->setUserValue(k);
         const engine::Size size = item->contentSize();
         auto price = engine::Label::create(std::to_string(priceOf(k)), "Arial", 25);
@@ -109,7 +102,7 @@ bool SelectCardSceneLayer::init() {
         m_card_items.push_back(item.get());
     }
 
-    auto home = tintedItem("UI/btn_home.png", [this](engine::MenuItem*) { onTapHomeBtn(); });
+    auto home = GameButton::createQuiet("UI/btn_home.png", [this](engine::MenuItem*) { onTapHomeBtn(); });
     home->setPosition(925, 604);
     menu->addChild(home.get());
     m_home_item = home.get();
@@ -162,24 +155,13 @@ void SelectCardSceneLayer::checkTipsCard() {
 }
 
 void SelectCardSceneLayer::showTipsCard() {
-    auto tip = LayerDialog::create();
-    auto shade = engine::LayerColor::create({0, 0, 0, 180});
-    tip->addChild(shade.get());
-    auto backing = engine::Sprite::create("UI/img_tips_bg.png");
-    backing->setPosition(553, 308.5f);
-    tip->addChild(backing.get());
-    auto text = engine::Sprite::create("UI/img_tips_cards_context.png");
-    text->setPosition(457, 301.5f);
-    tip->addChild(text.get());
-    auto skip = tintedItem("UI/btn_tips_skip.png", [this](engine::MenuItem*) { onTapTipsCard(); });
-    skip->setPosition(456.5f, 124);
-    tip->addMenuItem(skip.get());
+    auto tip = LobbyTips::createTip(LobbyTips::Tip::Cards, [this] { onTapTipsCard(); });
     addChild(tip.get(), kTipZOrder);
     m_tip = tip.get();
 }
 
 void SelectCardSceneLayer::onTapTipsCard() {
-    Util::playEffect(kClickSound);
+    // The skip button has clicked already.
     if (m_tip) {
         m_tip->dismiss();
         m_tip = nullptr;

@@ -58,14 +58,6 @@ int32_t tableValue(const std::map<int, int32_t>& table, int key) {
     return it == table.end() ? 0 : it->second;
 }
 
-engine::RefPtr<engine::MenuItemSprite> tintedItem(const std::string& picture,
-                                                  engine::MenuItem::Callback callback) {
-    auto normal = engine::Sprite::create(picture);
-    auto pressed = engine::Sprite::create(picture);
-    pressed->setColor(GameButton::kPressedTint);
-    return engine::MenuItemSprite::create(normal.get(), pressed.get(), std::move(callback));
-}
-
 }  // namespace
 
 engine::RefPtr<engine::Scene> SelectLevelSceneLayer::scene() {
@@ -184,19 +176,22 @@ void SelectLevelSceneLayer::buildMainMenu() {
     auto menu = engine::Menu::create();
     menu->setPosition(0, 0);
 
-    auto settings = tintedItem("UI/btn_settings.png", [this](engine::MenuItem*) { onTapOptionButton(); });
+    auto settings =
+        GameButton::createQuiet("UI/btn_settings.png", [this](engine::MenuItem*) { onTapOptionButton(); });
     settings->setPosition(925.5f, 604);
     menu->addChild(settings.get());
 
-    auto mail = tintedItem("UI/btn_mail.png", [this](engine::MenuItem* item) { onMailCallback(item); });
+    auto mail =
+        GameButton::createQuiet("UI/btn_mail.png", [this](engine::MenuItem* item) { onMailCallback(item); });
     mail->setPosition(901, 43.5f);
     menu->addChild(mail.get());
 
-    auto payout = tintedItem("UI/btn_payout_dialog.png", [this](engine::MenuItem*) { onTapPayoutButton(); });
+    auto payout = GameButton::createQuiet("UI/btn_payout_dialog.png",
+                                          [this](engine::MenuItem*) { onTapPayoutButton(); });
     payout->setPosition(769.5f, 41.5f);
     menu->addChild(payout.get());
 
-    auto slots = tintedItem("UI/ads_slots.png", [this](engine::MenuItem*) { onTapADSSlots(); });
+    auto slots = GameButton::createQuiet("UI/ads_slots.png", [this](engine::MenuItem*) { onTapADSSlots(); });
     slots->setScale(0.8f);
     slots->setPosition(890, 497);
     slots->setVisible(false);
@@ -204,7 +199,7 @@ void SelectLevelSceneLayer::buildMainMenu() {
     menu->addChild(slots.get());
     m_ads_slots = slots.get();
 
-    auto poker = tintedItem("UI/ads_poker.png", [this](engine::MenuItem*) { onTapADSPoker(); });
+    auto poker = GameButton::createQuiet("UI/ads_poker.png", [this](engine::MenuItem*) { onTapADSPoker(); });
     poker->setScale(0.8f);
     poker->setPosition(890, 497);
     poker->setVisible(false);
@@ -212,7 +207,8 @@ void SelectLevelSceneLayer::buildMainMenu() {
     menu->addChild(poker.get());
     m_ads_poker = poker.get();
 
-    auto freeCredits = tintedItem("UI/btn_freecoin.png", [this](engine::MenuItem*) { onTapFCButton(); });
+    auto freeCredits =
+        GameButton::createQuiet("UI/btn_freecoin.png", [this](engine::MenuItem*) { onTapFCButton(); });
     freeCredits->setPosition(119, 547.5f);
     freeCredits->setVisible(displayedLevel() >= DataCenterEx::tapjoy_min_level);
     menu->addChild(freeCredits.get());
@@ -227,8 +223,8 @@ void SelectLevelSceneLayer::buildCollectBonus() {
     background->setPosition(109.5f, 53);
     addChild(background.get());
 
-    auto button =
-        tintedItem("UI/btn_collect_bonus.png", [this](engine::MenuItem* item) { onBonusBtnCallback(item); });
+    auto button = GameButton::createQuiet("UI/btn_collect_bonus.png",
+                                          [this](engine::MenuItem* item) { onBonusBtnCallback(item); });
     button->setPosition(109.5f, 41.5f);
     button->setEnabled(false);
     button->setVisible(false);
@@ -312,12 +308,9 @@ engine::RefPtr<engine::Sprite> SelectLevelSceneLayer::buildCover(int index, long
     cover->addChild(coins.get());
     cover->addChild(credits.get());
 
-    auto normal = engine::Sprite::create("UI/level_btn_ci.png");
-    auto pressed = engine::Sprite::create("UI/level_btn_ci.png");
-    pressed->setColor(GameButton::kPressedTint);
-    auto disabled = engine::Sprite::create("UI/level_btn_ci_diable.png");
-    auto book = engine::MenuItemSprite::create(normal.get(), pressed.get(), disabled.get(),
-                                               [this](engine::MenuItem* item) { onTapLevel(item); });
+    auto book = GameButton::createQuiet(
+        "UI/level_btn_ci.png", [this](engine::MenuItem* item) { onTapLevel(item); },
+        "UI/level_btn_ci_diable.png");
     book->setUserValue(stageId);
     book->setAnchorPoint({0, 1});
     book->setPosition(26, h - 40);

@@ -13,19 +13,10 @@
 #include "engine/ui/Sprite.h"
 #include "round_ui/CountdownLabel.h"
 #include "store/StoreLayer.h"
+#include "widgets/GameButton.h"
 #include "widgets/LayerDialog.h"
 
 namespace {
-
-constexpr engine::Color3B kPressedTint{120, 120, 120};
-
-engine::RefPtr<engine::MenuItemSprite> dialogButton(const char* picture,
-                                                    engine::MenuItem::Callback callback) {
-    auto normal = engine::Sprite::create(picture);
-    auto pressed = engine::Sprite::create(picture);
-    pressed->setColor(kPressedTint);
-    return engine::MenuItemSprite::create(normal.get(), pressed.get(), std::move(callback));
-}
 
 std::string coinsText(int64_t coins) {
     char text[32];
@@ -64,11 +55,11 @@ void BuyTimeDialogLayer::_show() {
     coins->setPosition(562, 411);
     box->addChild(coins.get(), 1);
     m_coins = coins.get();
-    auto yes = dialogButton("UI/btn_dialog_yes.png", [this](engine::MenuItem*) { onTapYes(); });
+    auto yes = GameButton::createQuiet("UI/btn_dialog_yes.png", [this](engine::MenuItem*) { onTapYes(); });
     yes->setPosition(408.5f, 168.5f);
     box->addMenuItem(yes.get());
     m_yes = yes.get();
-    auto no = dialogButton("UI/btn_dialog_no.png", [this](engine::MenuItem*) { onTapNo(); });
+    auto no = GameButton::createQuiet("UI/btn_dialog_no.png", [this](engine::MenuItem*) { onTapNo(); });
     no->setPosition(588.5f, 168.5f);
     box->addMenuItem(no.get());
     m_no = no.get();

@@ -7,11 +7,11 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
 #include "round/GameMainLayer.h"
+#include "widgets/GameButton.h"
 #include "widgets/LayerDialog.h"
 
 namespace {
 
-constexpr engine::Color3B kPressedTint{120, 120, 120};
 constexpr float kSkipX = 544.5f;
 constexpr float kArrowTravel = 8.0f;
 
@@ -38,11 +38,8 @@ LayerDialog* GameTipsLayer::buildTip(const char* picture, float pictureX, float 
     auto context = engine::Sprite::create(picture);
     context->setPosition(pictureX, pictureY);
     dialog->addChild(context.get());
-    auto normal = engine::Sprite::create("UI/btn_tips_skip.png");
-    auto pressed = engine::Sprite::create("UI/btn_tips_skip.png");
-    pressed->setColor(kPressedTint);
-    auto skip = engine::MenuItemSprite::create(normal.get(), pressed.get(),
-                                               [this, onSkip](engine::MenuItem*) { (this->*onSkip)(); });
+    auto skip = GameButton::createQuiet("UI/btn_tips_skip.png",
+                                        [this, onSkip](engine::MenuItem*) { (this->*onSkip)(); });
     skip->setPosition(kSkipX, skipY);
     dialog->addMenuItem(skip.get());
     m_round.addChild(dialog.get(), kTipZOrder);

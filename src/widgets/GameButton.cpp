@@ -6,11 +6,16 @@
 namespace GameButton {
 
 engine::RefPtr<engine::MenuItemSprite> createQuiet(const std::string& picture,
-                                                   engine::MenuItem::Callback callback) {
+                                                   engine::MenuItem::Callback callback,
+                                                   const std::string& disabledPicture) {
     auto normal = engine::Sprite::create(picture);
     auto pressed = engine::Sprite::create(picture);
     pressed->setColor(kPressedTint);
-    return engine::MenuItemSprite::create(normal.get(), pressed.get(), std::move(callback));
+    engine::RefPtr<engine::Sprite> disabled;
+    if (!disabledPicture.empty()) {
+        disabled = engine::Sprite::create(disabledPicture);
+    }
+    return engine::MenuItemSprite::create(normal.get(), pressed.get(), disabled.get(), std::move(callback));
 }
 
 engine::RefPtr<engine::MenuItemSprite> create(const std::string& picture,

@@ -15,8 +15,9 @@ inline constexpr const char* kClickSound = "music/click_sound";
 engine::RefPtr<engine::MenuItemSprite> create(const std::string& picture,
                                               engine::MenuItem::Callback callback);
 // The same button without the click, for actions that place the click sound themselves (after a
-// purchase request, say).
+// purchase request, say); with `disabledPicture`, that picture shows while the button is disabled.
 engine::RefPtr<engine::MenuItemSprite> createQuiet(const std::string& picture,
-                                                   engine::MenuItem::Callback callback);
+                                                   engine::MenuItem::Callback callback,
+                                                   const std::string& disabledPicture = "");
 
 }  // namespace GameButton
