@@ -1,5 +1,6 @@
 #include "engine/services/Log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -13,6 +14,8 @@ std::mutex& logMutex() {
     return mutex;
 }
 
+std::atomic<bool> g_muted{false};
+
 LogSink& currentSink() {
     static LogSink sink;
     return sink;
@@ -21,6 +24,9 @@ LogSink& currentSink() {
 }  // namespace
 
 void log(const char* format, ...) {
+    if (g_muted.load(std::memory_order_relaxed)) {
+        return;
+    }
     va_list args;
     va_start(args, format);
     va_list copy;
@@ -46,6 +52,10 @@ void log(const char* format, ...) {
 void setLogSink(LogSink sink) {
     std::lock_guard lock(logMutex());
     currentSink() = std::move(sink);
+}
+
+void setLogMuted(bool muted) {
+    g_muted.store(muted, std::memory_order_relaxed);
 }
 
 }  // namespace engine

@@ -12,4 +12,8 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 using LogSink = std::function<void(const std::string& line)>;
 void setLogSink(LogSink sink);
 
+// While muted, lines are dropped before they are formatted (simulations that run the game's code
+// millions of times and read none of its lines).
+void setLogMuted(bool muted);
+
 }  // namespace engine

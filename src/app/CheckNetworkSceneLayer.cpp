@@ -6,7 +6,6 @@
 #include "app/ConfigReply.h"
 #include "app/GameApplication.h"
 #include "app/PlatformAPI.h"
-#include "lobby/SelectLevelSceneLayer.h"
 #include "app/Util.h"
 #include "data/DataCenterEx.h"
 #include "engine/core/Actions.h"
@@ -20,6 +19,7 @@
 #include "engine/services/TextureCache.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
+#include "lobby/SelectLevelSceneLayer.h"
 
 namespace {
 

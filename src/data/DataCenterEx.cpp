@@ -21,7 +21,7 @@ DataCenterEx* DataCenterEx::sharedCenter() {
     return center;
 }
 
-DataCenterEx::DataCenterEx(DataSync* sync) : m_sync(sync) {
+DataCenterEx::DataCenterEx(SaveStore* sync) : m_sync(sync) {
     buildTables();
     readUserData();
 }
@@ -60,7 +60,7 @@ void DataCenterEx::initUserData() {
     }
 
     // A new player's records land together: a kill half-way must not leave some of them behind.
-    DataSync::SaveScope scope(m_sync);
+    SaveStore::SaveScope scope(m_sync);
     saveProfile();
     savePowerups();
     saveCollections();

@@ -8,7 +8,7 @@
 #include "data/Records.h"
 #include "round/PowerupEx.h"
 
-class DataSync;
+class SaveStore;
 
 // The fixed tables and the player's records. Every change to the player's data goes through the
 // operations below, each of which saves the record it changed before returning. Game thread only.
@@ -18,7 +18,7 @@ public:
 
     // Builds the tables and loads (or, on the first run, initialises) the player's data from `sync`
     // (not owned). The game uses sharedCenter(); tests and tools build their own over their own store.
-    explicit DataCenterEx(DataSync* sync);
+    explicit DataCenterEx(SaveStore* sync);
     DataCenterEx(const DataCenterEx&) = delete;
     DataCenterEx& operator=(const DataCenterEx&) = delete;
 
@@ -130,7 +130,7 @@ public:
     std::vector<std::string> m_daily_bonus_pool;
     std::map<int, int32_t> m_bingo_credit_multipliers;
     std::map<int, int32_t> m_bingo_coins;
-    DataSync* m_sync = nullptr;
+    SaveStore* m_sync = nullptr;
 
     // --- class-wide configuration (set by the configuration check) ---
     static std::string CHECK_TIME_URL;

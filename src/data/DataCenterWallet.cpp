@@ -4,7 +4,7 @@
 #include "app/Util.h"
 #include "data/DataCenterEx.h"
 #include "engine/services/Log.h"
-#include "persist/DataSync.h"
+#include "persist/SaveStore.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ int64_t DataCenterEx::getPowerupCount() const {
 
 void DataCenterEx::addNormalPowerup(int64_t n) {
     engine::log("add normal powerup:%lld", static_cast<long long>(n));
-    DataSync::SaveScope scope(m_sync);  // n saves of the counts, one flush
+    SaveStore::SaveScope scope(m_sync);  // n saves of the counts, one flush
     for (int64_t i = 0; i < n; ++i) {
         _updatePowerup(PowerupEx(static_cast<POWERUP_ITEM_TYPE>(randPowerupNormal())), 1);
     }
@@ -130,7 +130,7 @@ void DataCenterEx::addNormalPowerup(int64_t n) {
 
 void DataCenterEx::addElitePowerup(int64_t n) {
     engine::log("add elite powerup:%lld", static_cast<long long>(n));
-    DataSync::SaveScope scope(m_sync);  // n saves of the counts, one flush
+    SaveStore::SaveScope scope(m_sync);  // n saves of the counts, one flush
     for (int64_t i = 0; i < n; ++i) {
         _updatePowerup(PowerupEx(static_cast<POWERUP_ITEM_TYPE>(randPowerupElite())), 1);
     }

@@ -17,7 +17,7 @@
 #include "engine/ui/Sprite.h"
 #include "lobby/BonusTime.h"
 #include "lobby/NetworkTime.h"
-#include "persist/DataSync.h"
+#include "persist/SaveStore.h"
 #include "widgets/GameButton.h"
 #include "widgets/LayerDialog.h"
 #include "widgets/PopupBox.h"
@@ -209,7 +209,7 @@ void BonusPoolLayer::onClaimedDiamoind(engine::Vec2 point, int count) {
     m_claiming = count;
     m_claim_point = point;
     {
-        DataSync::SaveScope scope(m_center.m_sync);
+        SaveStore::SaveScope scope(m_center.m_sync);
         if (count == 1) {
             m_center.setBonusPoolLastTime(m_stage, DataCenterEx::currentServerTime());
         }
@@ -349,7 +349,7 @@ void BonusPoolLayer::payOutFullPool() {
     const int32_t pot = m_center.getBonusPoolBonus(m_stage);
     engine::log("bonus pool %d: full, %d coins paid", m_stage, pot);
     // The pot and the emptied pool land together or not at all.
-    DataSync::SaveScope scope(m_center.m_sync);
+    SaveStore::SaveScope scope(m_center.m_sync);
     m_center.addCoins(pot);
     m_center.resetBonusPool(m_stage);
 }

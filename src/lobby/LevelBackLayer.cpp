@@ -16,7 +16,7 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/CollectionShelf.h"
-#include "persist/DataSync.h"
+#include "persist/SaveStore.h"
 #include "widgets/GameButton.h"
 
 namespace {
@@ -277,7 +277,7 @@ void LevelBackLayer::onTapBuyButton(engine::MenuItem* sender) {
     Util::playEffect("music/cash");
     {
         // The coins and the item land together or not at all.
-        DataSync::SaveScope scope(m_center.m_sync);
+        SaveStore::SaveScope scope(m_center.m_sync);
         m_center.subCoins(item.m_price);
         m_center.setCollectionClaimedStatus(stageId(), itemId, true);
     }
@@ -350,7 +350,7 @@ void LevelBackLayer::onTapRewardButton(engine::MenuItem* /*sender*/) {
     const auto found = m_center.m_collection_rewards.find(stageId());
     const int64_t reward = found == m_center.m_collection_rewards.end() ? 0 : found->second;
     {
-        DataSync::SaveScope scope(m_center.m_sync);
+        SaveStore::SaveScope scope(m_center.m_sync);
         m_center.setCollectionRewardClaimed(stageId());
         m_center.addCredit(reward);
     }

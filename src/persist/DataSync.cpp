@@ -156,7 +156,7 @@ std::string DataSync::_getString(const std::string& key) {
     return *text;
 }
 
-void DataSync::saveCommBase(ProfileInfo profile) {
+void DataSync::saveCommBase(const ProfileInfo& profile) {
     const std::string text = SaveRecords::profileText(profile);
     engine::log("output;%s", text.c_str());
     _saveString(text, kProfileKey);
@@ -166,7 +166,7 @@ ProfileInfo DataSync::getCommBase() {
     return readRecord<ProfileInfo>(*this, kProfileKey, SaveRecords::profileFromText);
 }
 
-void DataSync::saveCommPowerups(PowerupsInfo powerups) {
+void DataSync::saveCommPowerups(const PowerupsInfo& powerups) {
     _saveString(SaveRecords::powerupsText(powerups), kPowerupsKey);
 }
 
@@ -174,7 +174,7 @@ PowerupsInfo DataSync::getCommPowerupsInfo() {
     return readRecord<PowerupsInfo>(*this, kPowerupsKey, SaveRecords::powerupsFromText);
 }
 
-void DataSync::saveCommCollections(CollectionInfo collections) {
+void DataSync::saveCommCollections(const CollectionInfo& collections) {
     _saveString(SaveRecords::collectionsText(collections), kCollectionsKey);
 }
 
@@ -217,7 +217,7 @@ int32_t DataSync::getCommLastDailyBonusTime() {
     return *t;
 }
 
-void DataSync::saveBonusPoolInfo(BonusPoolInfo pool) {
+void DataSync::saveBonusPoolInfo(const BonusPoolInfo& pool) {
     SaveScope scope(this);  // the pool's four keys land together
     struct Part {
         const char* key;

@@ -5,47 +5,34 @@
 #include <string>
 
 #include "data/Records.h"
+#include "persist/SaveStore.h"
 
 // The encrypted save store: each record is a short JSON text, zero-filled to one 256-byte block,
 // AES-128-ECB encrypted under a key taken from the device identifier, Base64-encoded and kept in the
 // engine's settings store, which is flushed after every write. Game thread only.
 //
-// One player action is one flush: inside a save scope (SaveScope, or beginSaveScope/endSaveScope, which
-// nest) saves only stage their values; the end of the outermost scope hands every staged key to the
-// settings store and flushes once, so the whole action lands or none of it does. Outside a scope every
-// save is durable when it returns.
-class DataSync {
+// One player action is one flush: inside a save scope saves only stage their values; the end of the
+// outermost scope hands every staged key to the settings store and flushes once, so the whole action
+// lands or none of it does. Outside a scope every save is durable when it returns.
+class DataSync final : public SaveStore {
 public:
-    // Stages the saves of its lifetime and flushes them once at its end (game thread only).
-    class SaveScope {
-    public:
-        explicit SaveScope(DataSync* sync) : m_sync(sync) { m_sync->beginSaveScope(); }
-        ~SaveScope() { m_sync->endSaveScope(); }
-        SaveScope(const SaveScope&) = delete;
-        SaveScope& operator=(const SaveScope&) = delete;
-
-    private:
-        DataSync* m_sync;
-    };
-
     // The process's store, keyed by PlatformAPI::getKey() when first used.
     static DataSync* shareSync();
 
     // A store keyed by `deviceIdentifier` (for tests and tools; the game uses shareSync()).
     explicit DataSync(const std::string& deviceIdentifier);
 
-    void beginSaveScope();
+    void beginSaveScope() override;
     // Ends the innermost scope; the outermost one's end flushes what was staged. Returns false when that
     // flush failed (the staged values then stay pending in the settings store for its next flush).
-    bool endSaveScope();
-    bool inSaveScope() const { return m_scopeDepth > 0; }
-    // Flushes this store has made (tests and benchmarks count them).
-    uint64_t flushCount() const { return m_flushes; }
+    bool endSaveScope() override;
+    bool inSaveScope() const override { return m_scopeDepth > 0; }
+    // Flushes this store has made.
+    uint64_t flushCount() const override { return m_flushes; }
 
-    // True once in the life of an installation: the first call clears the flag. A store that holds any
-    // of the player's records ("k1" to "k9") but no "fist_run" (lost to damage) is no first run; a
-    // stored "true" is one.
-    bool isFirstRun();
+    // A store that holds any of the player's records ("k1" to "k9") but no "fist_run" (lost to damage)
+    // is no first run; a stored "true" is one.
+    bool isFirstRun() override;
 
     // Encrypts and stores `value` under `key` and flushes (inside a save scope: stages it). A text over 255
     // bytes cannot be stored whole: it is refused (one log line) and the stored value is left as it was.
@@ -55,18 +42,18 @@ public:
     // The stored text, or "" when it is absent or unusable.
     std::string _getString(const std::string& key);
 
-    void saveCommBase(ProfileInfo profile);
-    ProfileInfo getCommBase();
-    void saveCommPowerups(PowerupsInfo powerups);
-    PowerupsInfo getCommPowerupsInfo();
-    void saveCommCollections(CollectionInfo collections);
-    CollectionInfo getCommCollectionInfo();
-    void saveCommLastCollectBonusTime(int32_t t);
-    int32_t getCommLastCollectBonusTime();
-    void saveCommLastDailyBonusTime(int32_t t);
-    int32_t getCommLastDailyBonusTime();
-    void saveBonusPoolInfo(BonusPoolInfo pool);
-    BonusPoolInfo getBonusPoolInfo();
+    void saveCommBase(const ProfileInfo& profile) override;
+    ProfileInfo getCommBase() override;
+    void saveCommPowerups(const PowerupsInfo& powerups) override;
+    PowerupsInfo getCommPowerupsInfo() override;
+    void saveCommCollections(const CollectionInfo& collections) override;
+    CollectionInfo getCommCollectionInfo() override;
+    void saveCommLastCollectBonusTime(int32_t t) override;
+    int32_t getCommLastCollectBonusTime() override;
+    void saveCommLastDailyBonusTime(int32_t t) override;
+    int32_t getCommLastDailyBonusTime() override;
+    void saveBonusPoolInfo(const BonusPoolInfo& pool) override;
+    BonusPoolInfo getBonusPoolInfo() override;
 
 private:
     bool flushSettings(const std::string& what);

@@ -2,12 +2,12 @@
 
 #include "data/DataCenterEx.h"
 #include "data/RewardKey.h"
-#include "persist/DataSync.h"
+#include "persist/SaveStore.h"
 
 namespace ResultBooking {
 
 void book(DataCenterEx& center, const ResultMetaEx& result) {
-    DataSync::SaveScope scope(center.m_sync);
+    SaveStore::SaveScope scope(center.m_sync);
     center.addCoins(result.m_coins);
     center.addCredit(result.m_credits);
     center.addXP(result.m_xp);

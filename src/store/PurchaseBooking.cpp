@@ -8,7 +8,7 @@
 #include "data/DataCenterEx.h"
 #include "engine/services/Log.h"
 #include "engine/services/Settings.h"
-#include "persist/DataSync.h"
+#include "persist/SaveStore.h"
 #include "store/PendingGrants.h"
 #include "store/PurchaseGrants.h"
 
@@ -26,7 +26,7 @@ bool bookPurchase(DataCenterEx& center, int index, MPaymentObserver* observer) {
         engine::log("payment finish: no product for index %d, nothing booked", index);
     } else {
         // Whatever the product books is durable, in one flush, before the observer hears of it.
-        DataSync::SaveScope scope(center.m_sync);
+        SaveStore::SaveScope scope(center.m_sync);
         switch (grant->kind) {
             case PurchaseGrantKind::Credit:
                 center.addCredit(grant->amount);

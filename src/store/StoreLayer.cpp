@@ -10,7 +10,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
-#include "persist/DataSync.h"
+#include "persist/SaveStore.h"
 #include "widgets/GameButton.h"
 
 namespace {
@@ -363,7 +363,7 @@ void StoreLayer::onBuyPowerup(int32_t count, int64_t price) {
     Util::playEffect("music/cash");
     {
         // The coins and the powerups they bought land together.
-        DataSync::SaveScope scope(center.m_sync);
+        SaveStore::SaveScope scope(center.m_sync);
         center.subCoins(price);
         center.addNormalPowerup(count);
     }

@@ -11,7 +11,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
-#include "persist/DataSync.h"
+#include "persist/SaveStore.h"
 #include "store/StoreLayer.h"
 #include "widgets/GameButton.h"
 
@@ -286,7 +286,7 @@ void TitleLayer::onBuyItemFailded(int /*index*/) {}
 void TitleLayer::onMatchDailyBonus(std::string key) {
     DataCenterEx& center = *DataCenterEx::sharedCenter();
     // The prize and the time it was won land together.
-    DataSync::SaveScope scope(center.m_sync);
+    SaveStore::SaveScope scope(center.m_sync);
     const RewardKey prize = RewardKey::parse(key);
     if (prize.kind == "CREDIT") {
         center.addCredit(prize.amount);

@@ -106,6 +106,19 @@ TEST_F(EconomyRun, PlayersKeepTheirBooksAndWorkerCountChangesNothing) {
     }
 }
 
+TEST_F(EconomyRun, KeepingTheSaveInMemoryChangesNoResult) {
+    // The report's players keep their records unencrypted in memory; through the game's encrypted
+    // store they must play and book exactly the same.
+    RunPlan plan = smallPlan(1);
+    plan.sweep = false;
+    const RunOutput memory = runPlan(plan);
+    plan.config.sealedSaves = true;
+    const RunOutput sealed = runPlan(plan);
+    ASSERT_TRUE(memory.ok) << memory.error;
+    ASSERT_TRUE(sealed.ok) << sealed.error;
+    EXPECT_EQ(textOf(memory), textOf(sealed));
+}
+
 TEST_F(EconomyRun, ABrokenLedgerAndASkewedChestTableFailTheChecks) {
     RunPlan plan = smallPlan(2);
     plan.policies = {*policyNamed("perfect")};

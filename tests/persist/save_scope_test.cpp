@@ -33,7 +33,7 @@ TEST_F(SaveScopeTest, InsideAScopeSavesAreStagedAndTheEndFlushesThemOnce) {
     const uint64_t before = m_sync.flushCount();
     const std::string storedBefore = stored("k1");
     {
-        DataSync::SaveScope scope(&m_sync);
+        SaveStore::SaveScope scope(&m_sync);
         EXPECT_TRUE(m_sync.inSaveScope());
         EXPECT_TRUE(m_sync._saveString("{\"new\":1}", "k1"));
         EXPECT_TRUE(m_sync._saveString("{\"new\":2}", "k2"));
@@ -53,7 +53,7 @@ TEST_F(SaveScopeTest, InsideAScopeSavesAreStagedAndTheEndFlushesThemOnce) {
 TEST_F(SaveScopeTest, NestedScopesFlushOnceAtTheOutermostEnd) {
     m_sync.beginSaveScope();
     {
-        DataSync::SaveScope inner(&m_sync);
+        SaveStore::SaveScope inner(&m_sync);
         m_sync._saveString("{\"a\":1}", "k1");
     }
     EXPECT_EQ(m_sync.flushCount(), 0u);
@@ -65,7 +65,7 @@ TEST_F(SaveScopeTest, NestedScopesFlushOnceAtTheOutermostEnd) {
 }
 
 TEST_F(SaveScopeTest, AScopeWithNothingStagedDoesNotFlushAndAnUnbegunEndIsRefused) {
-    { DataSync::SaveScope scope(&m_sync); }
+    { SaveStore::SaveScope scope(&m_sync); }
     EXPECT_EQ(m_sync.flushCount(), 0u);
     EXPECT_FALSE(m_sync.endSaveScope());
     EXPECT_EQ(logLinesContaining("a save scope ended that was never begun"), 1);
@@ -77,7 +77,7 @@ TEST_F(SaveScopeTest, AScopeWithNothingStagedDoesNotFlushAndAnUnbegunEndIsRefuse
 TEST_F(SaveScopeTest, ARefusedTextInAScopeKeepsItsOldValueAndTheRestLands) {
     m_sync._saveString("{\"kept\":1}", "k3");
     {
-        DataSync::SaveScope scope(&m_sync);
+        SaveStore::SaveScope scope(&m_sync);
         EXPECT_FALSE(m_sync._saveString(std::string(300, 'x'), "k3"));
         EXPECT_TRUE(m_sync._saveString("{\"a\":1}", "k1"));
     }

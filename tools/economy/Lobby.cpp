@@ -11,7 +11,7 @@
 #include "engine/services/Clock.h"
 #include "engine/services/Settings.h"
 #include "lobby/BonusTime.h"
-#include "persist/DataSync.h"
+#include "persist/MemorySaveStore.h"
 
 namespace economy {
 namespace {
@@ -29,8 +29,12 @@ bool unlocked(const DataCenterEx& center, int stageId) {
 
 }  // namespace
 
-void freshInstall(DataCenterEx& center, long seed) {
-    engine::Settings::shared().close();
+void freshInstall(DataCenterEx& center, MemorySaveStore* save, long seed) {
+    if (save != nullptr) {
+        save->clear();
+    } else {
+        engine::Settings::shared().close();
+    }
     DataCenterEx::currentNetworkTime = 0;
     DataCenterEx::currentOpenTime = 0;
     center.m_bonus_pool = BonusPoolInfo{};
@@ -65,7 +69,7 @@ void Lobby::takeCollectBonus() {
     if (!BonusTime::collectBonus(m_center.getLastBonusCollectTime(), now).ready) {
         return;
     }
-    DataSync::SaveScope scope(m_center.m_sync);
+    SaveStore::SaveScope scope(m_center.m_sync);
     m_center.setLastBonusCollectTime(now);
     const int credits = m_center.getCreditForBounes(displayedLevel(m_center));
     m_center.addCredit(credits);
@@ -99,7 +103,7 @@ void Lobby::takeDailyBonus() {
     }
     ++m_trace.dailyWon[won];
 
-    DataSync::SaveScope scope(m_center.m_sync);
+    SaveStore::SaveScope scope(m_center.m_sync);
     const RewardKey prize = RewardKey::parse(won);
     if (prize.kind == "CREDIT") {
         m_center.addCredit(prize.amount);
@@ -129,7 +133,7 @@ void Lobby::shopCollections(const Policy& policy) {
                 continue;
             }
             if (item.m_price >= 0 && m_center.getCoinsCount() - item.m_price >= policy.collectionReserve) {
-                DataSync::SaveScope scope(m_center.m_sync);
+                SaveStore::SaveScope scope(m_center.m_sync);
                 m_center.subCoins(item.m_price);
                 m_center.setCollectionClaimedStatus(s, id, true);
                 m_trace.ledger.add(Currency::Coins, Flow::CollectionItem, item.m_price);
@@ -138,7 +142,7 @@ void Lobby::shopCollections(const Policy& policy) {
             }
         }
         if (owned == 10 && m_center.getCollectionRewardStatus(s) == 0) {
-            DataSync::SaveScope scope(m_center.m_sync);
+            SaveStore::SaveScope scope(m_center.m_sync);
             m_center.setCollectionRewardClaimed(s);
             const int32_t reward = m_center.m_collection_rewards.at(s);
             m_center.addCredit(reward);
@@ -148,7 +152,7 @@ void Lobby::shopCollections(const Policy& policy) {
 }
 
 void BonusPoolKeeper::onClaimedDiamoind(engine::Vec2, int n) {
-    DataSync::SaveScope scope(m_center.m_sync);
+    SaveStore::SaveScope scope(m_center.m_sync);
     if (n == 1) {
         m_center.setBonusPoolLastTime(m_stage, m_now);
     }

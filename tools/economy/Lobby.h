@@ -8,13 +8,14 @@
 #include "Policy.h"
 
 class DataCenterEx;
+class MemorySaveStore;
 
 namespace economy {
 
-// A fresh install on the process's data centre: the settings store emptied (the save is gone), the
-// records as a new process has them, the player's data loaded (first run), then the configuration's
-// arrival: the server time and the generator's seed.
-void freshInstall(DataCenterEx& center, long seed);
+// A fresh install on the process's data centre: its save emptied (`save`, or the settings store under
+// the encrypted one when null), the records as a new process has them, the player's data loaded (first
+// run), then the configuration's arrival: the server time and the generator's seed.
+void freshInstall(DataCenterEx& center, MemorySaveStore* save, long seed);
 
 // What a player does in the lobby between rounds, on the network clock: expired bonus pools are
 // reset, the timed collect bonus and the daily bonus are taken when ready, collection items are bought

@@ -7,7 +7,7 @@
 #include "data/RewardKey.h"
 #include "engine/core/Random.h"
 #include "engine/services/Clock.h"
-#include "engine/services/Settings.h"
+#include "persist/MemorySaveStore.h"
 #include "results/ResultBooking.h"
 #include "round/DataCenterRoundData.h"
 #include "round/MemoryRoundPlayerData.h"
@@ -79,11 +79,13 @@ private:
 
 class PlayerRun {
 public:
-    PlayerRun(const SimConfig& config, const Policy& policy, int player, engine::ManualClock& clock)
+    PlayerRun(const SimConfig& config, const Policy& policy, int player, engine::ManualClock& clock,
+              MemorySaveStore* save)
         : m_config(config),
           m_policy(policy),
           m_center(*DataCenterEx::sharedCenter()),
           m_clock(clock),
+          m_save(save),
           m_choices(seedFrom(static_cast<uint64_t>(playerSeed(config.seed, player, policy)) ^ 0xC401CE5ULL)) {
         m_trace.player = player;
         m_trace.policy = policy.name;
@@ -92,7 +94,7 @@ public:
 
     PlayerTrace run() {
         m_clock.set(static_cast<double>(kFirstDay + 9 * 3600));
-        freshInstall(m_center, m_seed);
+        freshInstall(m_center, m_save, m_seed);
         Ledger& ledger = m_trace.ledger;
         ledger.start = wallet();
         m_lobby = std::make_unique<Lobby>(m_center, m_trace);
@@ -299,6 +301,7 @@ private:
     const Policy& m_policy;
     DataCenterEx& m_center;
     engine::ManualClock& m_clock;
+    MemorySaveStore* m_save;   // null: the encrypted store
     engine::Rand48 m_choices;  // the player's own choices (session times), apart from the game's draws
     long m_seed = 0;
     bool m_stuckToday = false;  // a session of the day ended for want of credits
@@ -318,6 +321,21 @@ private:
     engine::Clock* m_previous;
 };
 
+// Points the data centre's saves at a store for a scope and puts the previous one back.
+class SaveStoreScope {
+public:
+    SaveStoreScope(DataCenterEx& center, SaveStore& store) : m_center(center), m_previous(center.m_sync) {
+        m_center.m_sync = &store;
+    }
+    ~SaveStoreScope() { m_center.m_sync = m_previous; }
+    SaveStoreScope(const SaveStoreScope&) = delete;
+    SaveStoreScope& operator=(const SaveStoreScope&) = delete;
+
+private:
+    DataCenterEx& m_center;
+    SaveStore* m_previous;
+};
+
 }  // namespace
 
 long playerSeed(long seed, int player, const Policy& policy) {
@@ -328,7 +346,13 @@ long playerSeed(long seed, int player, const Policy& policy) {
 PlayerTrace simulatePlayer(const SimConfig& config, const Policy& policy, int player) {
     engine::ManualClock clock;
     ClockScope scope(clock);
-    return PlayerRun(config, policy, player, clock).run();
+    if (config.sealedSaves) {
+        return PlayerRun(config, policy, player, clock, nullptr).run();
+    }
+    // Nothing is written: the player's save lives in memory and ends with the player.
+    MemorySaveStore save;
+    SaveStoreScope saving(*DataCenterEx::sharedCenter(), save);
+    return PlayerRun(config, policy, player, clock, &save).run();
 }
 
 SweepPoint sweepBlockPercent(const SimConfig& config, int blockPercent) {

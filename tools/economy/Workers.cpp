@@ -16,7 +16,9 @@ namespace {
 
 constexpr int kSweepValues = 101;
 
+// Shared by the workers: the next job to take, and what is done.
 struct Progress {
+    std::atomic<std::size_t> nextJob{0};
     std::atomic<long long> rounds{0};
     std::atomic<long long> jobs{0};
 };
@@ -43,10 +45,10 @@ std::vector<Job> jobsOf(const RunPlan& plan) {
     return jobs;
 }
 
-// A worker: plays its jobs and writes their records, each headed by its job number.
-void work(const RunPlan& plan, const std::vector<Job>& jobs, int worker, int fd, Progress& progress) {
-    for (std::size_t j = static_cast<std::size_t>(worker); j < jobs.size();
-         j += static_cast<std::size_t>(plan.workers)) {
+// A worker: takes the next job until none is left (so no worker idles while another has a queue),
+// plays it and writes its record headed by its job number. A job's record depends on the job alone.
+void work(const RunPlan& plan, const std::vector<Job>& jobs, int fd, Progress& progress) {
+    for (std::size_t j = progress.nextJob++; j < jobs.size(); j = progress.nextJob++) {
         std::ostringstream out;
         out << "job " << j << '\n';
         const Job& job = jobs[j];
@@ -130,7 +132,7 @@ RunOutput runPlan(const RunPlan& plan) {
         }
         const pid_t pid = ::fork();
         if (pid == 0) {
-            work(effective, jobs, w, fd, *progress);
+            work(effective, jobs, fd, *progress);
             ::_exit(0);
         }
         if (pid < 0) {

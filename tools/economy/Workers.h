@@ -27,8 +27,8 @@ struct RunOutput {
 };
 
 // Plays every job of the plan in `workers` processes (the game keeps one data centre and one random
-// generator per process): job j goes to worker j mod workers. Results come back in job order, so
-// they are the same whatever the number of workers.
+// generator per process), each taking the next job left. Results come back in job order, so they are
+// the same whatever the number of workers.
 RunOutput runPlan(const RunPlan& plan);
 
 }  // namespace economy

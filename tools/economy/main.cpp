@@ -25,7 +25,8 @@ void usage() {
         "usage: bingo-economy [--players N] [--rounds N | --days N] [--policy perfect|slow|nopowerups|all]\n"
         "                     [--block-percent N] [--seed N] [--workers N] [--out DIR]\n"
         "                     [--sweep-rounds N] [--sessions-per-day N] [--session-rounds N]\n"
-        "                     [--no-plots] [--progress|--no-progress] [--skew-chest-table STAGE]\n");
+        "                     [--no-plots] [--progress|--no-progress] [--skew-chest-table STAGE]\n"
+        "                     [--sealed-saves]\n");
 }
 
 bool parseNumber(const char* text, long long& value) {
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
             policy = argv[++i];
         } else if (arg == "--out" && i + 1 < argc) {
             out = argv[++i];
+        } else if (arg == "--sealed-saves") {
+            plan.config.sealedSaves = true;
         } else if (arg == "--no-plots") {
             plots = false;
         } else if (arg == "--progress") {
@@ -136,7 +139,7 @@ int main(int argc, char** argv) {
     }
 
     // The game's diagnostic lines would cost more than the rounds.
-    engine::setLogSink([](const std::string&) {});
+    engine::setLogMuted(true);
     economy::Promises promises = economy::promisesOf(*DataCenterEx::sharedCenter());
     if (skewStage > 0) {
         skewChestTable(promises, skewStage);

@@ -19,7 +19,7 @@ protected:
         PlatformAPI::setPaymentObserver(nullptr);
         DataCenterEx& c = center();
         c.m_current_stage = 1;
-        DataSync::SaveScope scope(c.m_sync);
+        SaveStore::SaveScope scope(c.m_sync);
         c.m_profile = ProfileInfo{0, 800, 20};
         c.m_powerups = PowerupsInfo{};
         c.m_powerups.powerup_timer = 5;
@@ -38,7 +38,7 @@ protected:
     }
 
     static DataCenterEx& center() { return *DataCenterEx::sharedCenter(); }
-    static DataSync& sync() { return *center().m_sync; }
+    static SaveStore& sync() { return *center().m_sync; }
     // What the next launch would read.
     static ProfileInfo storedProfile() { return DataSync(PlatformAPI::getKey()).getCommBase(); }
     static PowerupsInfo storedPowerups() { return DataSync(PlatformAPI::getKey()).getCommPowerupsInfo(); }
