@@ -7,6 +7,7 @@
 #include "app/GameApplication.h"
 #include "app/Util.h"
 #include "data/DataCenterEx.h"
+#include "data/PlayerActions.h"
 #include "engine/core/Actions.h"
 #include "engine/services/HttpTypes.h"
 #include "engine/services/Log.h"
@@ -17,7 +18,6 @@
 #include "engine/ui/Sprite.h"
 #include "lobby/BonusTime.h"
 #include "lobby/NetworkTime.h"
-#include "persist/SaveStore.h"
 #include "widgets/GameButton.h"
 #include "widgets/LayerDialog.h"
 #include "widgets/PopupBox.h"
@@ -208,13 +208,7 @@ void BonusPoolLayer::onClaimedDiamoind(engine::Vec2 point, int count) {
     }
     m_claiming = count;
     m_claim_point = point;
-    {
-        SaveStore::SaveScope scope(m_center.m_sync);
-        if (count == 1) {
-            m_center.setBonusPoolLastTime(m_stage, DataCenterEx::currentServerTime());
-        }
-        m_center.setBonusPoolClaimedCount(m_stage, count);
-    }
+    PlayerActions::claimPoolDiamond(m_center, m_stage, count, DataCenterEx::currentServerTime());
     if (count == kDiamonds) {
         m_payout_pending = true;
     }
@@ -346,10 +340,7 @@ void BonusPoolLayer::_resetBonusPoolWhilePoolFull() {
 
 void BonusPoolLayer::payOutFullPool() {
     m_payout_pending = false;
-    const int32_t pot = m_center.getBonusPoolBonus(m_stage);
-    engine::log("bonus pool %d: full, %d coins paid", m_stage, pot);
     // The pot and the emptied pool land together or not at all.
-    SaveStore::SaveScope scope(m_center.m_sync);
-    m_center.addCoins(pot);
-    m_center.resetBonusPool(m_stage);
+    const int32_t pot = PlayerActions::payOutFullPool(m_center, m_stage);
+    engine::log("bonus pool %d: full, %d coins paid", m_stage, pot);
 }

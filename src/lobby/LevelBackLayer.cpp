@@ -1,11 +1,13 @@
 #include "lobby/LevelBackLayer.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "app/Util.h"
 #include "data/DataCenterEx.h"
+#include "data/PlayerActions.h"
 #include "engine/core/Actions.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/services/Log.h"
@@ -16,7 +18,6 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/CollectionShelf.h"
-#include "persist/SaveStore.h"
 #include "widgets/GameButton.h"
 
 namespace {
@@ -264,10 +265,13 @@ void LevelBackLayer::onTapBuyButton(engine::MenuItem* sender) {
     }
     const CollectionItemEx& item = found->second;
     engine::log("stage id:%d, id:%d", item.m_stage_id, item.m_item_id);
-    if (item.m_claimed || item.m_price < 0) {
+    // The coins and the item land together or not at all.
+    const PlayerActions::ItemPurchase purchase =
+        PlayerActions::buyCollectionItem(m_center, stageId(), itemId);
+    if (purchase == PlayerActions::ItemPurchase::NotForSale) {
         return;
     }
-    if (m_center.getCoinsCount() < item.m_price) {
+    if (purchase == PlayerActions::ItemPurchase::TooFewCoins) {
         Util::playEffect("music/no-money-voice");
         if (m_owner) {
             m_owner->openStore(kStoreCoinsPage);
@@ -275,12 +279,6 @@ void LevelBackLayer::onTapBuyButton(engine::MenuItem* sender) {
         return;
     }
     Util::playEffect("music/cash");
-    {
-        // The coins and the item land together or not at all.
-        SaveStore::SaveScope scope(m_center.m_sync);
-        m_center.subCoins(item.m_price);
-        m_center.setCollectionClaimedStatus(stageId(), itemId, true);
-    }
     _updateCollectionSummyLable(stageId());
     if (m_owner) {
         m_owner->showCoinCount(m_center.getCoinsCount());
@@ -337,23 +335,17 @@ void LevelBackLayer::showCmpIndicator() {
 
 void LevelBackLayer::onTapRewardButton(engine::MenuItem* /*sender*/) {
     // Once only, and only for a complete collection.
-    if (m_closing || m_center.getCollectionRewardStatus(stageId()) == 1) {
+    if (m_closing) {
         return;
     }
-    for (const auto& [id, item] : m_center.getCollection(stageId())) {
-        if (!item.m_claimed) {
-            return;
-        }
+    // The mark and the credits land together or not at all.
+    const std::optional<int64_t> claimed = PlayerActions::claimCollectionReward(m_center, stageId());
+    if (!claimed) {
+        return;
     }
+    const int64_t reward = *claimed;
     Util::playEffect("music/cash");
     Util::playEffect("music/reward");
-    const auto found = m_center.m_collection_rewards.find(stageId());
-    const int64_t reward = found == m_center.m_collection_rewards.end() ? 0 : found->second;
-    {
-        SaveStore::SaveScope scope(m_center.m_sync);
-        m_center.setCollectionRewardClaimed(stageId());
-        m_center.addCredit(reward);
-    }
     if (m_owner) {
         m_owner->countCreditsUpBy(reward);
     }

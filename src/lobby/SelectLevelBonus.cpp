@@ -6,6 +6,7 @@
 #include "app/GameApplication.h"
 #include "app/Util.h"
 #include "data/DataCenterEx.h"
+#include "data/PlayerActions.h"
 #include "engine/core/Actions.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/Log.h"
@@ -69,12 +70,11 @@ void SelectLevelSceneLayer::onBonusBtnCallback(engine::MenuItem* /*sender*/) {
     Util::playEffect("music/cash");
     m_collect_btn->setEnabled(false);
     m_collect_btn->setVisible(false);
-    DataCenterEx& center = *DataCenterEx::sharedCenter();
-    center.setLastBonusCollectTime(DataCenterEx::currentServerTime());
+    // The credits and the time that starts the next wait land together.
+    const int credits = PlayerActions::collectBonus(*DataCenterEx::sharedCenter(), displayedLevel(),
+                                                    DataCenterEx::currentServerTime());
     calBonusCoins();
-    const int credits = center.getCreditForBounes(displayedLevel());
     addCreditsWhileBonus(credits);
-    center.addCredit(credits);
 }
 
 void SelectLevelSceneLayer::addCreditsWhileBonus(long credits) {

@@ -254,13 +254,12 @@ void GameResultScene::addLevelupCredits() {
         return;
     }
     m_levelupCreditsAdded = true;
-    const DataCenterEx& center = *DataCenterEx::sharedCenter();
-    const int oldLevel = center.getLevel(center.getXpCount());
-    const int newLevel = center.getLevel(center.getXpCount() + m_result.m_xp);
-    if (newLevel <= oldLevel) {
+    const std::optional<int> levelUp =
+        ResultBooking::levelUpCredits(*DataCenterEx::sharedCenter(), m_result.m_xp);
+    if (!levelUp) {
         return;
     }
-    const int credits = center.getCreditWhileLevelUp(newLevel + 1);
+    const int credits = *levelUp;
     engine::log("level up and add credits;%d", credits);
     engine::log(">> before result credit;%lld", static_cast<long long>(m_result.m_credits));
     m_result.m_credits += credits;

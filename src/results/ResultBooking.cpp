@@ -27,4 +27,14 @@ void book(DataCenterEx& center, const ResultMetaEx& result) {
     }
 }
 
+std::optional<int> levelUpCredits(const DataCenterEx& center, int64_t xpWon) {
+    const int oldLevel = center.getLevel(center.getXpCount());
+    const int newLevel = center.getLevel(center.getXpCount() + xpWon);
+    if (newLevel <= oldLevel) {
+        return std::nullopt;
+    }
+    // getLevel counts from 0; the credits table from the displayed level 1.
+    return center.getCreditWhileLevelUp(newLevel + 1);
+}
+
 }  // namespace ResultBooking

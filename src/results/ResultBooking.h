@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "round/ResultMetaEx.h"
 
 class DataCenterEx;
@@ -9,5 +12,9 @@ class DataCenterEx;
 namespace ResultBooking {
 
 void book(DataCenterEx& center, const ResultMetaEx& result);
+
+// The credits the result's level check adds to the result before it is booked: those of the level
+// that `xpWon` reaches; nothing when it reaches no new level.
+std::optional<int> levelUpCredits(const DataCenterEx& center, int64_t xpWon);
 
 }  // namespace ResultBooking

@@ -5,13 +5,12 @@
 #include <cstdlib>
 
 #include "data/DataCenterEx.h"
-#include "data/RewardKey.h"
+#include "data/PlayerActions.h"
 #include "engine/core/Actions.h"
 #include "engine/services/Log.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
-#include "persist/SaveStore.h"
 #include "store/StoreLayer.h"
 #include "widgets/GameButton.h"
 
@@ -284,19 +283,7 @@ void TitleLayer::onBuyItemSuccess(int /*index*/) {
 void TitleLayer::onBuyItemFailded(int /*index*/) {}
 
 void TitleLayer::onMatchDailyBonus(std::string key) {
-    DataCenterEx& center = *DataCenterEx::sharedCenter();
     // The prize and the time it was won land together.
-    SaveStore::SaveScope scope(center.m_sync);
-    const RewardKey prize = RewardKey::parse(key);
-    if (prize.kind == "CREDIT") {
-        center.addCredit(prize.amount);
-    } else if (prize.kind == "COIN") {
-        center.addCoins(prize.amount);
-    } else if (prize.kind == "POWERUP") {
-        center.addNormalPowerup(prize.amount);
-    } else if (prize.kind == "POWERUPELITE") {
-        center.addElitePowerup(prize.amount);
-    }
+    PlayerActions::bookDailyPrize(*DataCenterEx::sharedCenter(), key, DataCenterEx::currentServerTime());
     _updateAllInfo();
-    center.setLastDailyBonusTime(DataCenterEx::currentServerTime());
 }

@@ -15,6 +15,7 @@
 #include "lobby/LevelBackLayer.h"
 #include "lobby/SelectCardSceneLayer.h"
 #include "lobby/SelectLevelSceneLayer.h"
+#include "persist/SaveStore.h"
 #include "store/SaleDialogLayer.h"
 #include "support/LobbyFixture.h"
 #include "widgets/OptionsLayer.h"
@@ -157,8 +158,10 @@ TEST_F(LobbySceneTest, TheCollectBonusPaysByTheDisplayedLevel) {
         Lobby* lobby = showLobby(1);
         harness().runSeconds(1.0);
         const int64_t before = center().getCreditCount();
+        const uint64_t flushes = center().m_sync->flushCount();
         lobby->onBonusBtnCallback(lobby->collectButton());
         EXPECT_EQ(center().getCreditCount() - before, c.credits);
+        EXPECT_EQ(center().m_sync->flushCount(), flushes + 1) << "the credits and the time are one write";
     }
 }
 

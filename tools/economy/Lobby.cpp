@@ -1,11 +1,13 @@
 #include "Lobby.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "data/DataCenterEx.h"
+#include "data/PlayerActions.h"
 #include "data/RewardKey.h"
 #include "engine/core/Random.h"
 #include "engine/services/Clock.h"
@@ -69,10 +71,7 @@ void Lobby::takeCollectBonus() {
     if (!BonusTime::collectBonus(m_center.getLastBonusCollectTime(), now).ready) {
         return;
     }
-    SaveStore::SaveScope scope(m_center.m_sync);
-    m_center.setLastBonusCollectTime(now);
-    const int credits = m_center.getCreditForBounes(displayedLevel(m_center));
-    m_center.addCredit(credits);
+    const int credits = PlayerActions::collectBonus(m_center, displayedLevel(m_center), now);
     m_trace.ledger.add(Currency::Credits, Flow::CollectBonus, credits);
 }
 
@@ -103,22 +102,14 @@ void Lobby::takeDailyBonus() {
     }
     ++m_trace.dailyWon[won];
 
-    SaveStore::SaveScope scope(m_center.m_sync);
-    const RewardKey prize = RewardKey::parse(won);
+    const RewardKey prize = PlayerActions::bookDailyPrize(m_center, won, now);
     if (prize.kind == "CREDIT") {
-        m_center.addCredit(prize.amount);
         m_trace.ledger.add(Currency::Credits, Flow::DailyBonus, prize.amount);
     } else if (prize.kind == "COIN") {
-        m_center.addCoins(prize.amount);
         m_trace.ledger.add(Currency::Coins, Flow::DailyBonus, prize.amount);
-    } else if (prize.kind == "POWERUP") {
-        m_center.addNormalPowerup(prize.amount);
-        m_trace.ledger.add(Currency::Powerups, Flow::DailyBonus, prize.amount);
-    } else if (prize.kind == "POWERUPELITE") {
-        m_center.addElitePowerup(prize.amount);
+    } else if (prize.kind == "POWERUP" || prize.kind == "POWERUPELITE") {
         m_trace.ledger.add(Currency::Powerups, Flow::DailyBonus, prize.amount);
     }
-    m_center.setLastDailyBonusTime(now);
 }
 
 void Lobby::shopCollections(const Policy& policy) {
@@ -126,42 +117,25 @@ void Lobby::shopCollections(const Policy& policy) {
         if (!unlocked(m_center, s)) {
             break;
         }
-        int owned = 0;
         for (const auto& [id, item] : m_center.getCollection(s)) {
-            if (item.m_claimed) {
-                ++owned;
-                continue;
-            }
-            if (item.m_price >= 0 && m_center.getCoinsCount() - item.m_price >= policy.collectionReserve) {
-                SaveStore::SaveScope scope(m_center.m_sync);
-                m_center.subCoins(item.m_price);
-                m_center.setCollectionClaimedStatus(s, id, true);
+            // The player keeps a reserve of coins; the book sells what is for sale.
+            if (!item.m_claimed && m_center.getCoinsCount() - item.m_price >= policy.collectionReserve &&
+                PlayerActions::buyCollectionItem(m_center, s, id) == PlayerActions::ItemPurchase::Bought) {
                 m_trace.ledger.add(Currency::Coins, Flow::CollectionItem, item.m_price);
                 ++m_trace.itemsBought;
-                ++owned;
             }
         }
-        if (owned == 10 && m_center.getCollectionRewardStatus(s) == 0) {
-            SaveStore::SaveScope scope(m_center.m_sync);
-            m_center.setCollectionRewardClaimed(s);
-            const int32_t reward = m_center.m_collection_rewards.at(s);
-            m_center.addCredit(reward);
-            m_trace.ledger.add(Currency::Credits, Flow::CollectionReward, reward);
+        // The book pays a stage's reward once all ten are owned (bought or found in rounds).
+        if (const std::optional<int64_t> reward = PlayerActions::claimCollectionReward(m_center, s)) {
+            m_trace.ledger.add(Currency::Credits, Flow::CollectionReward, *reward);
         }
     }
 }
 
 void BonusPoolKeeper::onClaimedDiamoind(engine::Vec2, int n) {
-    SaveStore::SaveScope scope(m_center.m_sync);
-    if (n == 1) {
-        m_center.setBonusPoolLastTime(m_stage, m_now);
-    }
-    m_center.setBonusPoolClaimedCount(m_stage, n);
+    PlayerActions::claimPoolDiamond(m_center, m_stage, n, m_now);
     if (n >= kPoolDiamonds) {
-        const int64_t pot = m_center.getBonusPoolBonus(m_stage);
-        m_center.addCoins(pot);
-        m_center.resetBonusPool(m_stage);
-        m_won += pot;
+        m_won += PlayerActions::payOutFullPool(m_center, m_stage);
         ++m_pools;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "data/DataCenterEx.h"
 #include "data/RewardKey.h"
@@ -230,12 +231,9 @@ private:
 
         // The result sequence's level check adds the final level's level-up credits to its copy of
         // the result before it books it.
-        const int oldLevel = m_center.getLevel(m_center.getXpCount());
-        const int newLevel = m_center.getLevel(m_center.getXpCount() + result.m_xp);
-        if (newLevel > oldLevel) {
-            const int credits = m_center.getCreditWhileLevelUp(newLevel + 1);
-            result.m_credits += credits;
-            ledger.add(Currency::Credits, Flow::LevelUp, credits);
+        if (const std::optional<int> credits = ResultBooking::levelUpCredits(m_center, result.m_xp)) {
+            result.m_credits += *credits;
+            ledger.add(Currency::Credits, Flow::LevelUp, *credits);
         }
 
         auto& chests = m_trace.chests[static_cast<std::size_t>(stageId - 1)];
