@@ -7,14 +7,7 @@
 
 namespace {
 
-class OneFlushTest : public DataCenterFixture {
-protected:
-    uint64_t flushesOf(const std::function<void()>& action) {
-        const uint64_t before = m_sync.flushCount();
-        action();
-        return m_sync.flushCount() - before;
-    }
-};
+class OneFlushTest : public DataCenterFixture {};
 
 TEST_F(OneFlushTest, ANewPlayersRecordsLandInOneFlush) {
     // The fixture's center has just written the first-run defaults over m_sync.

@@ -9,12 +9,7 @@ namespace {
 
 class PlayerActionsTest : public DataCenterFixture {
 protected:
-    uint64_t flushesOf(const std::function<void()>& action) {
-        const uint64_t before = m_sync.flushCount();
-        action();
-        return m_sync.flushCount() - before;
-    }
-    // An item of the stage bought for coins, and one only found in rounds.
+    // Coins, or -1 for an item only found in rounds.
     int priceOf(int stage, int item) { return m_center->m_collection_prices.at(stage).at(item); }
 };
 

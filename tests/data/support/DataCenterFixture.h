@@ -56,6 +56,13 @@ protected:
         engine::Settings::shared().flush();
     }
 
+    // The flushes `action` makes of the first launch's store.
+    uint64_t flushesOf(const std::function<void()>& action) {
+        const uint64_t before = m_sync.flushCount();
+        action();
+        return m_sync.flushCount() - before;
+    }
+
     DataSync m_sync{kIdentifier};
     std::unique_ptr<DataSync> m_sync2;
     std::unique_ptr<DataCenterEx> m_center;
