@@ -117,17 +117,27 @@ void Lobby::shopCollections(const Policy& policy) {
         if (!unlocked(m_center, s)) {
             break;
         }
+        if (m_center.getCollectionRewardStatus(s) == 1) {
+            continue;  // its reward is paid, so all ten are owned: nothing left to buy or claim
+        }
+        int owned = 0;
         for (const auto& [id, item] : m_center.getCollection(s)) {
             // The player keeps a reserve of coins; the book sells what is for sale.
-            if (!item.m_claimed && m_center.getCoinsCount() - item.m_price >= policy.collectionReserve &&
-                PlayerActions::buyCollectionItem(m_center, s, id) == PlayerActions::ItemPurchase::Bought) {
-                m_trace.ledger.add(Currency::Coins, Flow::CollectionItem, item.m_price);
-                ++m_trace.itemsBought;
+            if (item.m_claimed ||
+                (m_center.getCoinsCount() - item.m_price >= policy.collectionReserve &&
+                 PlayerActions::buyCollectionItem(m_center, s, id) == PlayerActions::ItemPurchase::Bought)) {
+                owned += 1;
+                if (!item.m_claimed) {
+                    m_trace.ledger.add(Currency::Coins, Flow::CollectionItem, item.m_price);
+                    ++m_trace.itemsBought;
+                }
             }
         }
         // The book pays a stage's reward once all ten are owned (bought or found in rounds).
-        if (const std::optional<int64_t> reward = PlayerActions::claimCollectionReward(m_center, s)) {
-            m_trace.ledger.add(Currency::Credits, Flow::CollectionReward, *reward);
+        if (owned == 10) {
+            if (const std::optional<int64_t> reward = PlayerActions::claimCollectionReward(m_center, s)) {
+                m_trace.ledger.add(Currency::Credits, Flow::CollectionReward, *reward);
+            }
         }
     }
 }
