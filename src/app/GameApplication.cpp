@@ -4,6 +4,7 @@
 #include "app/PlatformAPI.h"
 #include "data/DataCenterEx.h"
 #include "engine/core/Director.h"
+#include "engine/core/NotificationCenter.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/Log.h"
 #include "round/RoundScreens.h"
@@ -37,6 +38,7 @@ void GameApplication::applicationDidEnterBackground() {
     director->pause();
     engine::AudioEngine::shared().pauseBackgroundMusic();
     needRefreshTime = true;
+    engine::NotificationCenter::getInstance().postNotification(kDidEnterBackground);
     engine::Scene* running = director->runningScene();
     if (running != nullptr && running->tag() == kCheckSceneTag) {
         // Without a configuration there is nothing to come back to: close instead of pausing.

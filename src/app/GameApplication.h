@@ -13,6 +13,10 @@ public:
     // lobby has fetched it again (whoever stores a fresh "currentTime" sets it back to false).
     static bool needRefreshTime;
 
+    // Posted when the app goes to the background, where the system may end it without a word: what a
+    // screen holds only in memory must be saved now.
+    static constexpr const char* kDidEnterBackground = "APP_DID_ENTER_BACKGROUND";
+
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

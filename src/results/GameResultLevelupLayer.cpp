@@ -34,14 +34,15 @@ void addTurningRays(engine::Node* parent) {
 }  // namespace
 
 engine::RefPtr<GameResultLevelupLayer> GameResultLevelupLayer::create(ResultMetaEx result,
-                                                                      TitleLayer* titleBar) {
-    auto layer = engine::makeRef<GameResultLevelupLayer>(std::move(result), titleBar);
+                                                                      TitleLayer* titleBar,
+                                                                      int64_t xpBefore) {
+    auto layer = engine::makeRef<GameResultLevelupLayer>(std::move(result), titleBar, xpBefore);
     layer->setUp();
     return layer;
 }
 
-GameResultLevelupLayer::GameResultLevelupLayer(ResultMetaEx result, TitleLayer* titleBar)
-    : m_result(std::move(result)), m_titleBar(titleBar) {}
+GameResultLevelupLayer::GameResultLevelupLayer(ResultMetaEx result, TitleLayer* titleBar, int64_t xpBefore)
+    : m_result(std::move(result)), m_titleBar(titleBar), m_xpBefore(xpBefore) {}
 
 int GameResultLevelupLayer::stageUnlockedAt(int shownLevel) {
     const DataCenterEx& center = *DataCenterEx::sharedCenter();
@@ -60,7 +61,7 @@ int GameResultLevelupLayer::stageUnlockedAt(int shownLevel) {
 
 void GameResultLevelupLayer::setUp() {
     const DataCenterEx& center = *DataCenterEx::sharedCenter();
-    m_newLevel = center.getLevel(center.getXpCount() + m_result.m_xp) + 1;
+    m_newLevel = center.getLevel(m_xpBefore + m_result.m_xp) + 1;
     m_unlockedStage = stageUnlockedAt(m_newLevel);
     const float unlockWait = m_unlockedStage != 0 ? kUnlockSeconds : 0.0f;
 

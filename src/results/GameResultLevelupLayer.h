@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Layer.h"
 #include "engine/core/Ref.h"
 #include "round/ResultMetaEx.h"
@@ -19,8 +21,10 @@ public:
     static constexpr float kPanelSeconds = 5.0f;
     static constexpr float kUnlockSeconds = 5.0f;
 
-    static engine::RefPtr<GameResultLevelupLayer> create(ResultMetaEx result, TitleLayer* titleBar);
-    GameResultLevelupLayer(ResultMetaEx result, TitleLayer* titleBar);
+    // `xpBefore`: the player's XP before the result (which may be booked already).
+    static engine::RefPtr<GameResultLevelupLayer> create(ResultMetaEx result, TitleLayer* titleBar,
+                                                         int64_t xpBefore);
+    GameResultLevelupLayer(ResultMetaEx result, TitleLayer* titleBar, int64_t xpBefore);
 
     void _playLevelupVoice();
     void _executeUnlockAnimation();
@@ -39,6 +43,7 @@ private:
 
     ResultMetaEx m_result;
     TitleLayer* m_titleBar;
+    int64_t m_xpBefore;
     engine::LayerColor* m_dim = nullptr;
     engine::Node* m_badge = nullptr;
     engine::Sprite* m_lock = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/GameApplication.h"
 #include "data/DataCenterEx.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
@@ -94,6 +95,7 @@ GameResultScene::GameResultScene(ResultMetaEx result) : m_result(std::move(resul
     addChild(title.get(), kTitleZOrder);
     m_titleBar = title.get();
     m_saved = false;
+    m_xpBefore = center.getXpCount();
 }
 
 GameResultScene::~GameResultScene() {
@@ -108,6 +110,7 @@ void GameResultScene::onEnter() {
     center.addObserver(this, kXpOver, [this](engine::Ref*) { _endUpdateXp(); });
     center.addObserver(this, kBoxOver, [this](engine::Ref*) { _endUpdateBox(); });
     center.addObserver(this, kCollectionOver, [this](engine::Ref*) { _endUpdateCollection(); });
+    center.addObserver(this, GameApplication::kDidEnterBackground, [this](engine::Ref*) { saveNow(); });
     if (!m_boardBuilt) {
         m_boardBuilt = true;
         onCalcResultOver0(m_result);
@@ -116,7 +119,8 @@ void GameResultScene::onEnter() {
 
 void GameResultScene::onExit() {
     engine::NotificationCenter& center = engine::NotificationCenter::getInstance();
-    for (const char* name : {kCoinOver, kMoneyOver, kXpOver, kBoxOver, kCollectionOver}) {
+    for (const char* name :
+         {kCoinOver, kMoneyOver, kXpOver, kBoxOver, kCollectionOver, GameApplication::kDidEnterBackground}) {
         center.removeObserver(this, name);
     }
     if (m_titleBar != nullptr && m_titleBar->storeLayer()->isOpen()) {
@@ -233,8 +237,10 @@ void GameResultScene::countUpPhase(long long amount, const char* icon, engine::V
 }
 
 void GameResultScene::_begionUpdateBingo() {
-    countUpPhase(m_result.m_credits, "comm/poweup_coin.png", {107.5f, 351.5f}, {30.5f, 599}, kCoinOver,
-                 &GameResultScene::countCredits, &GameResultScene::_begionUpdateMoney);
+    // The round's own credits: those of a level-up (in the result once it is booked) come with its reveal.
+    countUpPhase(m_result.m_credits - m_levelupCredits, "comm/poweup_coin.png", {107.5f, 351.5f},
+                 {30.5f, 599}, kCoinOver, &GameResultScene::countCredits,
+                 &GameResultScene::_begionUpdateMoney);
 }
 
 void GameResultScene::_begionUpdateMoney() {
@@ -263,6 +269,7 @@ void GameResultScene::addLevelupCredits() {
     engine::log("level up and add credits;%d", credits);
     engine::log(">> before result credit;%lld", static_cast<long long>(m_result.m_credits));
     m_result.m_credits += credits;
+    m_levelupCredits = credits;
     engine::log(">> after result credit;%lld", static_cast<long long>(m_result.m_credits));
 }
 
@@ -271,11 +278,11 @@ void GameResultScene::_endUpdateXp() {
         return;  // the check runs once
     }
     const DataCenterEx& center = *DataCenterEx::sharedCenter();
-    const int oldLevel = center.getLevel(center.getXpCount());
-    const int newLevel = center.getLevel(center.getXpCount() + m_result.m_xp);
+    const int oldLevel = center.getLevel(m_xpBefore);
+    const int newLevel = center.getLevel(m_xpBefore + m_result.m_xp);
     float wait = 0;
-    if (newLevel > oldLevel && !m_saved) {
-        addChild(GameResultLevelupLayer::create(m_result, m_titleBar).get(), kLevelupZOrder);
+    if (newLevel > oldLevel && m_leaving == Leaving::No) {
+        addChild(GameResultLevelupLayer::create(m_result, m_titleBar, m_xpBefore).get(), kLevelupZOrder);
         wait = GameResultLevelupLayer::kPanelSeconds;
         addLevelupCredits();
         if (GameResultLevelupLayer::stageUnlockedAt(newLevel + 1) != 0) {
@@ -312,11 +319,15 @@ void GameResultScene::_endUpdateCollection() {
     endUpdateResult();
 }
 
-void GameResultScene::endUpdateResult() {
+void GameResultScene::saveNow() {
     if (!m_saved) {
         m_saved = true;
         saveToDataCenter();
     }
+}
+
+void GameResultScene::endUpdateResult() {
+    saveNow();
     scheduleOnce([this](float) { go2CardSelectScene(); }, kNextSceneDelay, "next_scene");
 }
 
@@ -342,9 +353,6 @@ void GameResultScene::go2CardSelectScene() {
 }
 
 void GameResultScene::onTapHomeBtn() {
-    if (!m_saved) {
-        m_saved = true;
-        saveToDataCenter();
-    }
+    saveNow();
     leave(Leaving::ToStageSelection, &SelectLevelSceneLayer::scene);
 }

@@ -15,7 +15,8 @@ class TitleLayer;
 // The scene after every round: the result on a board, then each amount flown into the title bar in a
 // fixed order of phases (credits, coins, XP, level check, chests, collection item), the booking of the
 // whole result exactly once, and the way back to the card-count selection 2 s later. The home button
-// leaves early for the stage selection, booking first if the sequence has not.
+// leaves early for the stage selection, booking first if the sequence has not. Going to the background
+// books at once too (the system may end the app there); the sequence then goes on as it would.
 class GameResultScene : public engine::Layer {
 public:
     static constexpr int kMenuZOrder = 1000;
@@ -50,6 +51,8 @@ public:
     void endUpdateResult();
 
     void saveToDataCenter();
+    // Books the result unless that is done (the app is going to the background).
+    void saveNow();
     void go2CardSelectScene();
     void onTapHomeBtn();
 
@@ -86,8 +89,11 @@ private:
     engine::Label* m_xpLabel = nullptr;
     engine::Label* m_chestLabel = nullptr;
     bool m_saved = false;
+    // The player's XP before the result: the level check and its reveal count from it, booked or not.
+    int64_t m_xpBefore = 0;
     bool m_boardBuilt = false;
     bool m_levelupCreditsAdded = false;
+    int m_levelupCredits = 0;  // added to the result by the level check
     Leaving m_leaving = Leaving::No;
     float m_levelCheckWait = -1;
 };

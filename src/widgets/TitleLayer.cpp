@@ -151,14 +151,15 @@ UpdaterConfig TitleLayer::updatePowerupsBy(long long amount) {
 }
 
 UpdaterConfig TitleLayer::updateXpBy(long long amount) {
+    // The bar moves on from the XP it shows (the wallet's, unless a result was booked while counting).
+    const int64_t shownXp = shownValue(m_xp.label);
     const UpdaterConfig config = countUp(m_xp, amount);
     if (amount <= 0) {
         return config;
     }
     const DataCenterEx& center = *DataCenterEx::sharedCenter();
-    const int64_t walletXp = center.getXpCount();
-    const int64_t newXp = walletXp + amount;
-    const int level = center.getLevel(walletXp);
+    const int64_t newXp = shownXp + amount;
+    const int level = center.getLevel(shownXp);
     int64_t low = 0;
     int64_t high = 0;
     if (!threshold(level + 1, &low) || !threshold(level + 2, &high)) {

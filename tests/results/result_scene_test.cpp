@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/GameApplication.h"
 #include "engine/core/Transition.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelBMFont.h"
@@ -249,6 +250,41 @@ TEST_F(ResultSceneTest, HomeBeforeOrAfterTheBookingBooksOnce) {
         EXPECT_EQ(storedProfile(), (ProfileInfo{0, 800, 25}));
         EXPECT_EQ(center().getCreditCount(), 25);
     }
+}
+
+TEST_F(ResultSceneTest, GoingToTheBackgroundBooksAtOnceAndTheSequenceShowsTheSameAfterwards) {
+    // The system may end the app in the background: the result must be on disk by then. Back in front,
+    // the sequence goes on as if nothing had been booked yet, and books nothing more.
+    center().m_profile = ProfileInfo{2899, 800, 20};  // level 9; the result reaches level 11 (2 credits)
+    ResultMetaEx result;
+    result.m_xp = 4599 - 2899;
+    result.m_coins = 50;
+    result.m_credits = 3;
+    result.m_chest_rewards = {"COINS_10"};
+    show(result);
+    runTo(1.0);
+    const uint64_t flushes = sync().flushCount();
+    GameApplication app;
+    app.applicationDidEnterBackground();
+    EXPECT_TRUE(m_scene->isSaved());
+    EXPECT_EQ(sync().flushCount(), flushes + 1);
+    EXPECT_EQ(storedProfile(), (ProfileInfo{4599, 860, 25}));
+    app.applicationWillEnterForeground();
+
+    runTo(kFirstPhaseAt + phaseSeconds(3) + phaseSeconds(50) + phaseSeconds(1700) + kLate);
+    EXPECT_EQ(m_scene->levelCheckWait(), 5.0f) << "the level-up is still announced";
+    auto* levelup = m_harness.findFirst<GameResultLevelupLayer>();
+    ASSERT_NE(levelup, nullptr);
+    EXPECT_EQ(levelup->newLevel(), 11);
+    runTo(40);
+    EXPECT_EQ(m_scene->leaving(), GameResultScene::Leaving::ToCardSelection);
+    EXPECT_EQ(sync().flushCount(), flushes + 1);
+    EXPECT_EQ(storedProfile(), (ProfileInfo{4599, 860, 25}));
+    EXPECT_EQ(logLinesContaining("level up and add credits;2"), 1);
+    // The title bar counted each amount once.
+    EXPECT_EQ(m_scene->titleBar()->xpLabel()->string(), "4599");
+    EXPECT_EQ(m_scene->titleBar()->coinLabel()->string(), "860");
+    EXPECT_EQ(m_scene->titleBar()->creditLabel()->string(), "25");
 }
 
 TEST_F(ResultSceneTest, TwoCollectionItemsBookOnlyTheFirstAndTheWholeResultIsOneFlush) {
