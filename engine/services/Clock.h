@@ -22,6 +22,18 @@ Clock& clock();
 // Installs `replacement` (not owned) or, with nullptr, the system clock again.
 void setClock(Clock* replacement);
 
+// Installs a clock for its lifetime and puts the previous one back.
+class ClockScope {
+public:
+    explicit ClockScope(Clock& replacement) : m_previous(&clock()) { setClock(&replacement); }
+    ~ClockScope() { setClock(m_previous); }
+    ClockScope(const ClockScope&) = delete;
+    ClockScope& operator=(const ClockScope&) = delete;
+
+private:
+    Clock* m_previous;
+};
+
 class SystemClock final : public Clock {
 public:
     double now() const override;

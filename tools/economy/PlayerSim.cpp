@@ -307,18 +307,6 @@ private:
     std::unique_ptr<Lobby> m_lobby;
 };
 
-// Installs a clock for a scope and puts the previous one back.
-class ClockScope {
-public:
-    explicit ClockScope(engine::Clock& clock) : m_previous(&engine::clock()) { engine::setClock(&clock); }
-    ~ClockScope() { engine::setClock(m_previous); }
-    ClockScope(const ClockScope&) = delete;
-    ClockScope& operator=(const ClockScope&) = delete;
-
-private:
-    engine::Clock* m_previous;
-};
-
 // Points the data centre's saves at a store for a scope and puts the previous one back.
 class SaveStoreScope {
 public:
@@ -343,7 +331,7 @@ long playerSeed(long seed, int player, const Policy& policy) {
 
 PlayerTrace simulatePlayer(const SimConfig& config, const Policy& policy, int player) {
     engine::ManualClock clock;
-    ClockScope scope(clock);
+    engine::ClockScope scope(clock);
     if (config.sealedSaves) {
         return PlayerRun(config, policy, player, clock, nullptr).run();
     }
