@@ -14,7 +14,6 @@
 #include "engine/ui/Sprite.h"
 #include "lobby/SelectCardSceneLayer.h"
 #include "lobby/SelectLevelSceneLayer.h"
-#include "round/BingoPatterns.h"
 #include "round/GameMainLayer.h"
 #include "round/HeadlessRoundViews.h"
 #include "round_ui/ButtonsLayer.h"
@@ -324,74 +323,69 @@ void Autoplay::playByTouches(GameMainLayer& round, ButtonsLayer& bar, const std:
                                                                powerup->isEnabled() &&
                                                                round.chargeStatus() == CharingStatus::CHARGED)
         tap({ButtonsLayer::kPowerupX, ButtonsLayer::kPowerupY});
-    const int ball = round.currentBall();
-    for (const CardMetaEx& card : round.cards()) {
-        if (round.isOver() || round.currentBall() != ball)
-            break;
-        if (RoundReferee::isBlackout(card))
-            continue;
-        const int cell = card.cellOfNumber(ball);
-        if (cell < 0 || card.m_cells[static_cast<size_t>(cell)].isMatched())
-            continue;
-        showCard(card.m_index);
+    RoundMoves moves;
+    moves.daub = [&](int card, int cell) {
+        showCard(card);
         tap(TableLayer::cellPosition(cell));
-        noteBall();
-    }
-    for (const CardMetaEx& card : round.cards()) {
-        if (round.isOver())
-            break;
-        const unsigned complete = bingo_patterns::completeBits(round.matchedMaskOf(card.m_index));
-        if (RoundReferee::isBlackout(card) || (complete & ~card.m_patterns.bits()) == 0)
-            continue;
-        showCard(card.m_index);
+    };
+    moves.callBingo = [&](int card) {
+        showCard(card);
         tap({TableLayer::kTableX, TableLayer::kBingoButtonY});
-    }
-    if (round.isOver())
-        return;
-    noteBall();
-    const bool leftToDaub = round.currentBall() != ball || round._isContainUnmatched(round.currentBall());
-    if (!leftToDaub)
-        tap({ButtonsLayer::kNextBallX, ButtonsLayer::kNextBallY});
-    noteBall();
+    };
+    moves.nextBall = [this] { tap({ButtonsLayer::kNextBallX, ButtonsLayer::kNextBallY}); };
+    playStep(round, moves, noteBall);
 }
 
 void Autoplay::playWithoutScreens(GameMainLayer& round, const std::function<void()>& noteBall) {
     auto* bar = dynamic_cast<HeadlessControlBar*>(round.controlBar());
     if (bar && bar->powerupButtonEnabled())
         round.onTapPowerup();
+    RoundMoves moves;
+    moves.daub = [&round](int card, int cell) { round.onTapCell(card, cell, nullptr); };
+    moves.callBingo = [&round](int card) { round.onTapBingoBtn(card, nullptr); };
+    moves.nextBall = [&round] { round.onTapNextBall(); };
+    moves.mayHaveNewPattern = [this, bar](const CardMetaEx& card) {
+        // Only a card with new daubs can have a new pattern.
+        const size_t index = static_cast<size_t>(card.m_index);
+        if (!bar || index >= m_daubsChecked.size())
+            return true;
+        const int shown = bar->headlessTable(card.m_index).daubsShown();
+        if (shown == m_daubsChecked[index])
+            return false;
+        m_daubsChecked[index] = shown;
+        return true;
+    };
+    playStep(round, moves, noteBall);
+}
+
+void Autoplay::playStep(GameMainLayer& round, const RoundMoves& moves,
+                        const std::function<void()>& noteBall) {
     const int ball = round.currentBall();
     for (const CardMetaEx& card : round.cards()) {
         if (round.isOver() || round.currentBall() != ball)
             break;
         if (RoundReferee::isBlackout(card))
             continue;
-        const int cell = card.cellOfNumber(ball);
-        if (cell < 0 || card.m_cells[static_cast<size_t>(cell)].isMatched())
+        const int cell = card.undaubedCellOf(ball);
+        if (cell < 0)
             continue;
-        round.onTapCell(card.m_index, cell, nullptr);
+        moves.daub(card.m_index, cell);
         noteBall();
     }
     for (const CardMetaEx& card : round.cards()) {
         if (round.isOver())
             break;
-        // Only a card with new daubs can have a new pattern.
-        const size_t index = static_cast<size_t>(card.m_index);
-        const int shown = bar ? bar->headlessTable(card.m_index).daubsShown() : 0;
-        if (bar && index < m_daubsChecked.size()) {
-            if (shown == m_daubsChecked[index])
-                continue;
-            m_daubsChecked[index] = shown;
-        }
-        const unsigned complete = bingo_patterns::completeBits(round.matchedMaskOf(card.m_index));
-        if (!RoundReferee::isBlackout(card) && (complete & ~card.m_patterns.bits()) != 0)
-            round.onTapBingoBtn(card.m_index, nullptr);
+        if (moves.mayHaveNewPattern && !moves.mayHaveNewPattern(card))
+            continue;
+        if (!RoundReferee::isBlackout(card) && round.hasUncalledPattern(card.m_index))
+            moves.callBingo(card.m_index);
     }
     if (round.isOver())
         return;
     noteBall();
     const bool leftToDaub = round.currentBall() != ball || round._isContainUnmatched(round.currentBall());
     if (!leftToDaub)
-        round.onTapNextBall();
+        moves.nextBall();
     noteBall();
 }
 

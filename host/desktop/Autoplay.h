@@ -14,6 +14,7 @@ class Node;
 class Scene;
 }  // namespace engine
 class ButtonsLayer;
+struct CardMetaEx;
 class GameMainLayer;
 class SelectCardSceneLayer;
 class SelectLevelSceneLayer;
@@ -43,9 +44,20 @@ private:
     void inLobby(SelectLevelSceneLayer& lobby, double now);
     void inCards(SelectCardSceneLayer& cards, double now);
     void inRound(GameMainLayer& round, double now);
+    // How a step's choices reach the round: by touches on its screens, or directly.
+    struct RoundMoves {
+        std::function<void(int card, int cell)> daub;
+        std::function<void(int card)> callBingo;
+        std::function<void()> nextBall;
+        // Whether a card may hold a pattern not looked at yet; none: every card may.
+        std::function<bool(const CardMetaEx& card)> mayHaveNewPattern;
+    };
     void playByTouches(GameMainLayer& round, ButtonsLayer& bar, const std::function<void()>& noteBall);
     // The round's rules without its screens (a build that shows none): the same choices, made directly.
     void playWithoutScreens(GameMainLayer& round, const std::function<void()>& noteBall);
+    // One step: every card's cell of the current ball, bingo on every card with an uncalled pattern,
+    // then the next ball when nothing is left to daub.
+    void playStep(GameMainLayer& round, const RoundMoves& moves, const std::function<void()>& noteBall);
     void finishRound();
     void stop(const std::string& why, int status);
 

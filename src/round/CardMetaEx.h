@@ -89,6 +89,12 @@ struct CardMetaEx {
         return (mask & pattern.mask) == pattern.mask;
     }
 
+    // The cell that holds `number` and is not daubed yet, or -1.
+    int undaubedCellOf(int number) const {
+        const int cell = cellOfNumber(number);
+        return cell >= 0 && !m_cells[static_cast<std::size_t>(cell)].isMatched() ? cell : -1;
+    }
+
     // The cell that holds `number`, or -1. Dealt cards keep each column's numbers in that column's
     // five cells (5c .. 5c + 4), so only those are looked at.
     int cellOfNumber(int number) const {

@@ -39,32 +39,11 @@ public:
     int ballsDrawn = 0;
 };
 
-// Installs a clock for a scope and puts the previous one back.
-class ClockScope {
-public:
-    explicit ClockScope(engine::Clock& clock) : m_previous(&engine::clock()) { engine::setClock(&clock); }
-    ~ClockScope() { engine::setClock(m_previous); }
-    ClockScope(const ClockScope&) = delete;
-    ClockScope& operator=(const ClockScope&) = delete;
-
-private:
-    engine::Clock* m_previous;
-};
-
-bool hasUncalledPattern(const CardMetaEx& card, unsigned mask) {
-    return (bingo_patterns::completeBits(mask) & ~card.m_patterns.bits()) != 0;
-}
-
-int undaubedCellOf(const CardMetaEx& card, int number) {
-    int cell = card.cellOfNumber(number);
-    return cell >= 0 && !card.m_cells[static_cast<std::size_t>(cell)].isMatched() ? cell : -1;
-}
-
 }  // namespace
 
 RoundBotReport RoundBot::play() {
     engine::ManualClock clock;
-    ClockScope clockScope(clock);
+    engine::ClockScope clockScope(clock);
     engine::Rand48::shared().seed(m_options.seed);
 
     BotHost host;
@@ -116,7 +95,7 @@ RoundBotReport RoundBot::play() {
                 break;
             if (RoundReferee::isBlackout(card))
                 continue;
-            int cell = undaubedCellOf(card, ball);
+            int cell = card.undaubedCellOf(ball);
             if (cell < 0)
                 continue;
             ++report.daubs;
@@ -133,8 +112,7 @@ RoundBotReport RoundBot::play() {
             if (shown == daubsChecked[static_cast<std::size_t>(card.m_index)])
                 continue;
             daubsChecked[static_cast<std::size_t>(card.m_index)] = shown;
-            if (!RoundReferee::isBlackout(card) &&
-                hasUncalledPattern(card, referee.matchedMaskOf(card.m_index))) {
+            if (!RoundReferee::isBlackout(card) && referee.hasUncalledPattern(card.m_index)) {
                 ++report.bingoCalls;
                 referee.onTapBingoBtn(card.m_index, nullptr);
             }

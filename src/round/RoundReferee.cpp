@@ -228,6 +228,15 @@ unsigned RoundReferee::matchedMaskOf(int card) const {
     return m_matched_masks[static_cast<std::size_t>(card)];
 }
 
+bool RoundReferee::hasUncalledPattern(int card) const {
+    if (card < 0 || card >= static_cast<int>(m_cards.size()))
+        return false;
+    if (m_caches_stale)
+        refreshCaches();
+    const std::size_t slot = static_cast<std::size_t>(card);
+    return (m_complete_patterns[slot] & ~m_claimed_patterns[slot]) != 0;
+}
+
 bool RoundReferee::isOwnCard(const CardMetaEx& card) const {
     return card.m_index >= 0 && card.m_index < static_cast<int>(m_cards.size()) &&
            &card == &m_cards[static_cast<std::size_t>(card.m_index)];

@@ -115,6 +115,8 @@ public:
 
     // The daubed cells of a round's card as a bit set (bit i = cell i).
     unsigned matchedMaskOf(int card) const;
+    // Whether a round's card has a complete pattern that no bingo call has claimed yet.
+    bool hasUncalledPattern(int card) const;
     // Whether what the rules keep up to date along the way (daubed cells, powerup cells, patterns,
     // open cells per number) still agrees with the cards themselves. For checks.
     bool cachesAgreeWithCards() const;
