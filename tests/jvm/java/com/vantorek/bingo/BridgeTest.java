@@ -1,14 +1,17 @@
 package com.vantorek.bingo;
 
+import static com.vantorek.bingo.JvmChecks.check;
+import static com.vantorek.bingo.JvmChecks.summary;
+import static com.vantorek.bingo.JvmChecks.waitFor;
+
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
 import java.util.concurrent.ConcurrentLinkedQueue;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
-import java.util.regex.Matcher;
-import java.util.regex.Pattern;
 
 /**
  * Loads libbingo_jni into a real JVM and drives it the way the Android app does: a rendering thread
@@ -19,8 +22,6 @@ import java.util.regex.Pattern;
  * Arguments: --config-server PATH --data FOLDER [--resources FOLDER]
  */
 public final class BridgeTest {
-    private static final Pattern SUMMARY =
-            Pattern.compile("xp=(\\d+),coin=(\\d+),credit=(\\d+),level=(\\d+),power=(\\d+)");
     private static final int THREADS = 16;
     private static final int CALLS_PER_THREAD = 1000;
     private static final int[] INDEXES = {1, 2, 3, 4, 5, 6, 11, 22, 33, 44, 55, 66, 1111, 1112, 7, 0, -1,
@@ -28,17 +29,6 @@ public final class BridgeTest {
     private static final long[] CREDITS = {30, 50, 110, 250, 700, 2000, 0, 0, 0, 0, 0, 0, 1600, 420, 0, 0, 0, 0, 0};
     private static final long[] COINS = {0, 0, 0, 0, 0, 0, 3000, 6400, 16000, 40000, 160000, 400000, 0, 0, 0, 0, 0,
             0, 0};
-
-    private static int failures = 0;
-
-    private static void check(boolean condition, String what) {
-        if (!condition) {
-            failures++;
-            System.out.println("FAILED: " + what);
-        } else {
-            System.out.println("ok: " + what);
-        }
-    }
 
     /** The rendering thread: frames as fast as it can, events between frames. */
     static final class RenderThread extends Thread {
@@ -87,45 +77,11 @@ public final class BridgeTest {
         }
     }
 
-    private static long[] summary(String text) {
-        if (text == null) {
-            return null;
-        }
-        Matcher m = SUMMARY.matcher(text);
-        if (!m.matches()) {
-            return null;
-        }
-        long[] values = new long[5];
-        for (int i = 0; i < 5; i++) {
-            values[i] = Long.parseUnsignedLong(m.group(i + 1));
-        }
-        return values;
-    }
-
-    private static boolean waitFor(java.util.function.BooleanSupplier condition, long millis)
-            throws InterruptedException {
-        long end = System.nanoTime() + millis * 1_000_000L;
-        while (System.nanoTime() < end) {
-            if (condition.getAsBoolean()) {
-                return true;
-            }
-            Thread.sleep(5);
-        }
-        return condition.getAsBoolean();
-    }
-
     public static void main(String[] args) throws Exception {
-        String serverPath = null;
-        String dataFolder = null;
-        String resources = null;
-        for (int i = 0; i + 1 < args.length; i += 2) {
-            switch (args[i]) {
-                case "--config-server": serverPath = args[i + 1]; break;
-                case "--data": dataFolder = args[i + 1]; break;
-                case "--resources": resources = args[i + 1]; break;
-                default: throw new IllegalArgumentException(args[i]);
-            }
-        }
+        Map<String, String> options = JvmChecks.options(args, "--config-server", "--data", "--resources");
+        String serverPath = options.get("--config-server");
+        String dataFolder = options.get("--data");
+        String resources = options.get("--resources");
         System.loadLibrary("bingo_jni");
 
         ConfigServerProcess server = new ConfigServerProcess(serverPath, "--tapjoy_probability", "100");
@@ -147,8 +103,7 @@ public final class BridgeTest {
             render.join(30_000);
             server.stop();
         }
-        System.out.println(failures == 0 ? "JVM bridge test passed" : failures + " check(s) failed");
-        HostMethodProbe.end(failures == 0 ? 0 : 1);
+        JvmChecks.end("JVM bridge test passed");
     }
 
     private static void run(RenderThread render) throws Exception {

@@ -1,8 +1,9 @@
 package com.vantorek.bingo;
 
+import static com.vantorek.bingo.JvmChecks.check;
+
+import java.util.Map;
 import java.util.concurrent.atomic.AtomicReference;
-import java.util.regex.Matcher;
-import java.util.regex.Pattern;
 
 /**
  * Host calls that come before the game has started, in the orders an outside Java host makes them, over
@@ -21,23 +22,10 @@ import java.util.regex.Pattern;
  * Arguments: --config-server PATH --data FOLDER --step NAME [--credits N]
  */
 public final class EarlyCallsTest {
-    private static final Pattern CREDITS = Pattern.compile("xp=\\d+,coin=\\d+,credit=(\\d+),level=\\d+,power=\\d+");
-    private static int failures = 0;
-
-    private static void check(boolean condition, String what) {
-        if (!condition) {
-            failures++;
-        }
-        System.out.println((condition ? "ok: " : "FAILED: ") + what);
-    }
-
     /** The credits of a summary text; -1 for null or another text. */
     private static long credits(String summary) {
-        if (summary == null) {
-            return -1;
-        }
-        Matcher m = CREDITS.matcher(summary);
-        return m.matches() ? Long.parseLong(m.group(1)) : -1;
+        long[] values = JvmChecks.summary(summary);
+        return values == null ? -1 : values[2];
     }
 
     /** Waits for a summary with `expected` credits; the last one read. */
@@ -88,19 +76,11 @@ public final class EarlyCallsTest {
     }
 
     public static void main(String[] args) throws Exception {
-        String serverPath = null;
-        String dataFolder = null;
-        String step = null;
-        long expectedCredits = -1;
-        for (int i = 0; i + 1 < args.length; i += 2) {
-            switch (args[i]) {
-                case "--config-server": serverPath = args[i + 1]; break;
-                case "--data": dataFolder = args[i + 1]; break;
-                case "--step": step = args[i + 1]; break;
-                case "--credits": expectedCredits = Long.parseLong(args[i + 1]); break;
-                default: throw new IllegalArgumentException(args[i]);
-            }
-        }
+        Map<String, String> options = JvmChecks.options(args, "--config-server", "--data", "--step", "--credits");
+        String serverPath = options.get("--config-server");
+        String dataFolder = options.get("--data");
+        String step = options.get("--step");
+        long expectedCredits = Long.parseLong(options.getOrDefault("--credits", "-1"));
         System.loadLibrary("bingo_jni");
         ConfigServerProcess server = new ConfigServerProcess(serverPath);
         Renderer renderer = null;
@@ -114,8 +94,7 @@ public final class EarlyCallsTest {
             }
             server.stop();
         }
-        System.out.println(failures == 0 ? "early calls test passed (" + step + ")" : failures + " check(s) failed");
-        HostMethodProbe.end(failures == 0 ? 0 : 1);
+        JvmChecks.end("early calls test passed (" + step + ")");
     }
 
     private static Renderer run(String step, String dataFolder, long expectedCredits) throws Exception {

@@ -1,5 +1,8 @@
 package com.vantorek.bingo;
 
+import static com.vantorek.bingo.JvmChecks.check;
+
+import java.util.Map;
 import java.util.concurrent.ConcurrentLinkedQueue;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
@@ -24,15 +27,6 @@ import java.util.concurrent.TimeUnit;
 public final class RendererTest {
     private static final int TOLERANCE = 40;
     private static final double MAX_BEYOND = 0.03;
-    private static int failures = 0;
-
-    private static void check(boolean condition, String what) {
-        if (!condition) {
-            failures++;
-        }
-        System.out.println((condition ? "ok: " : "FAILED: ") + what);
-    }
-
     /** The rendering thread: its own context, frames while `drawing`, events between frames. */
     static final class GlThread extends Thread {
         final ConcurrentLinkedQueue<Runnable> events = new ConcurrentLinkedQueue<>();
@@ -102,17 +96,10 @@ public final class RendererTest {
     }
 
     public static void main(String[] args) throws Exception {
-        String serverPath = null;
-        String dataFolder = null;
-        String resources = null;
-        for (int i = 0; i + 1 < args.length; i += 2) {
-            switch (args[i]) {
-                case "--config-server": serverPath = args[i + 1]; break;
-                case "--data": dataFolder = args[i + 1]; break;
-                case "--resources": resources = args[i + 1]; break;
-                default: throw new IllegalArgumentException(args[i]);
-            }
-        }
+        Map<String, String> options = JvmChecks.options(args, "--config-server", "--data", "--resources");
+        String serverPath = options.get("--config-server");
+        String dataFolder = options.get("--data");
+        String resources = options.get("--resources");
         System.loadLibrary("bingo_jni_gl");
         ConfigServerProcess server = new ConfigServerProcess(serverPath, "--delay", "600");
         GlThread gl = new GlThread();
@@ -136,8 +123,7 @@ public final class RendererTest {
             gl.join(30_000);
             server.stop();
         }
-        System.out.println(failures == 0 ? "JVM renderer test passed" : failures + " check(s) failed");
-        HostMethodProbe.end(failures == 0 ? 0 : 1);
+        JvmChecks.end("JVM renderer test passed");
     }
 
     private static void run(GlThread gl) throws Exception {

@@ -1,5 +1,9 @@
 package com.vantorek.bingo;
 
+import static com.vantorek.bingo.JvmChecks.check;
+
+import java.util.Map;
+
 /**
  * The ways out of the start screen, through the renderer's natives as the phone makes them: with the
  * configuration still on its way (the server holds its reply), the back key (--mode back) or going to
@@ -9,27 +13,11 @@ package com.vantorek.bingo;
  * Arguments: --config-server PATH --data FOLDER --mode back|pause
  */
 public final class StartScreenExitTest {
-    private static int failures = 0;
-
-    private static void check(boolean condition, String what) {
-        if (!condition) {
-            failures++;
-        }
-        System.out.println((condition ? "ok: " : "FAILED: ") + what);
-    }
-
     public static void main(String[] args) throws Exception {
-        String serverPath = null;
-        String dataFolder = null;
-        String mode = null;
-        for (int i = 0; i + 1 < args.length; i += 2) {
-            switch (args[i]) {
-                case "--config-server": serverPath = args[i + 1]; break;
-                case "--data": dataFolder = args[i + 1]; break;
-                case "--mode": mode = args[i + 1]; break;
-                default: throw new IllegalArgumentException(args[i]);
-            }
-        }
+        Map<String, String> options = JvmChecks.options(args, "--config-server", "--data", "--mode");
+        String serverPath = options.get("--config-server");
+        String dataFolder = options.get("--data");
+        String mode = options.get("--mode");
         if (!"back".equals(mode) && !"pause".equals(mode)) {
             throw new IllegalArgumentException("--mode back|pause");
         }
@@ -47,8 +35,7 @@ public final class StartScreenExitTest {
             render.join(30_000);
             server.stop();
         }
-        System.out.println(failures == 0 ? "start screen exit test passed" : failures + " check(s) failed");
-        HostMethodProbe.end(failures == 0 ? 0 : 1);
+        JvmChecks.end("start screen exit test passed");
     }
 
     private static void run(BridgeTest.RenderThread render, String mode) throws Exception {

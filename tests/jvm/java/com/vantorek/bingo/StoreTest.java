@@ -1,8 +1,9 @@
 package com.vantorek.bingo;
 
-import java.util.function.BooleanSupplier;
-import java.util.regex.Matcher;
-import java.util.regex.Pattern;
+import static com.vantorek.bingo.JvmChecks.check;
+import static com.vantorek.bingo.JvmChecks.waitFor;
+
+import java.util.Map;
 
 /**
  * A purchase as the phone makes it: in the lobby the player taps the title bar's credits "+", the
@@ -19,50 +20,16 @@ import java.util.regex.Pattern;
  * Arguments: --config-server PATH --data FOLDER --step NAME [--credits N]
  */
 public final class StoreTest {
-    private static final Pattern SUMMARY =
-            Pattern.compile("xp=(\\d+),coin=(\\d+),credit=(\\d+),level=(\\d+),power=(\\d+)");
     private static final int CREDITS_9 = 3;  // the "credits 9" pack: 110 credits
     private static final long CREDITS_9_GRANT = 110;
-    private static int failures = 0;
-
-    private static void check(boolean condition, String what) {
-        if (!condition) {
-            failures++;
-        }
-        System.out.println((condition ? "ok: " : "FAILED: ") + what);
-    }
-
-    /** {xp, coins, credits, level, powerups}; null for null or another text. */
+    /** {xp, coins, credits, level, powerups} now; null for null or another text. */
     private static long[] summary() {
-        String text = C.c();
-        if (text == null) {
-            return null;
-        }
-        Matcher m = SUMMARY.matcher(text);
-        if (!m.matches()) {
-            return null;
-        }
-        long[] values = new long[5];
-        for (int i = 0; i < 5; i++) {
-            values[i] = Long.parseLong(m.group(i + 1));
-        }
-        return values;
+        return JvmChecks.summary(C.c());
     }
 
     private static long credits() {
         long[] s = summary();
         return s == null ? -1 : s[2];
-    }
-
-    private static boolean waitFor(BooleanSupplier condition, long millis) throws InterruptedException {
-        long end = System.nanoTime() + millis * 1_000_000L;
-        while (System.nanoTime() < end) {
-            if (condition.getAsBoolean()) {
-                return true;
-            }
-            Thread.sleep(10);
-        }
-        return condition.getAsBoolean();
     }
 
     private static void sleep(long millis) throws InterruptedException {
@@ -139,19 +106,11 @@ public final class StoreTest {
     }
 
     public static void main(String[] args) throws Exception {
-        String serverPath = null;
-        String dataFolder = null;
-        String step = null;
-        long expectedCredits = -1;
-        for (int i = 0; i + 1 < args.length; i += 2) {
-            switch (args[i]) {
-                case "--config-server": serverPath = args[i + 1]; break;
-                case "--data": dataFolder = args[i + 1]; break;
-                case "--step": step = args[i + 1]; break;
-                case "--credits": expectedCredits = Long.parseLong(args[i + 1]); break;
-                default: throw new IllegalArgumentException(args[i]);
-            }
-        }
+        Map<String, String> options = JvmChecks.options(args, "--config-server", "--data", "--step", "--credits");
+        String serverPath = options.get("--config-server");
+        String dataFolder = options.get("--data");
+        String step = options.get("--step");
+        long expectedCredits = Long.parseLong(options.getOrDefault("--credits", "-1"));
         if (!"buy".equals(step) && !"restart".equals(step)) {
             throw new IllegalArgumentException("--step buy|restart");
         }
@@ -169,8 +128,7 @@ public final class StoreTest {
                 long last = credits() + CREDITS_9_GRANT;
                 reportPurchase(CREDITS_9, "store-callback-last");
                 System.out.println("final credits: " + last);
-                System.out.println(failures == 0 ? "store test passed (buy)" : failures + " check(s) failed");
-                HostMethodProbe.end(failures == 0 ? 0 : 1);
+                JvmChecks.end("store test passed (buy)");
             } else {
                 check(waitFor(() -> new Peek(render).titleCredits() != null, 30_000), "the lobby again");
                 check(credits() == expectedCredits, "the restarted game holds every grant once: " + credits()
@@ -184,8 +142,7 @@ public final class StoreTest {
             render.join(30_000);
             server.stop();
         }
-        System.out.println(failures == 0 ? "store test passed (" + step + ")" : failures + " check(s) failed");
-        HostMethodProbe.end(failures == 0 ? 0 : 1);
+        JvmChecks.end("store test passed (" + step + ")");
     }
 
     private static void buy(BridgeTest.RenderThread render) throws Exception {
