@@ -12,38 +12,19 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "persist/support/TempSaveStore.h"
+#include "support/RecordingPlatformHost.h"
+#include "support/TouchCounterLayer.h"
 #include "widgets/LayerDialog.h"
 #include "widgets/OptionsLayer.h"
 #include "widgets/PayoutLayer.h"
 
 namespace {
 
-class FeedbackHost : public PlatformHost {
+class FeedbackHost : public SilentPlatformHost {
 public:
-    void buyProduct(int) override {}
-    void showRateDlg(int) override {}
-    void setMultiTouchEnable(int) override {}
-    void umenOnEvent(const std::string&) override {}
-    void initTapjoy() override {}
+    FeedbackHost() : SilentPlatformHost("options-test") {}
     void feedback() override { ++feedbacks; }
-    void clickPokerAds() override {}
-    void clickSlotsAds() override {}
-    void showTapjoy() override {}
-    std::string getImei() override { return "options-test"; }
     int feedbacks = 0;
-};
-
-class CountingLayer : public engine::Layer {
-public:
-    CountingLayer() {
-        setTouchMode(engine::TouchMode::OneByOne);
-        setTouchEnabled(true);
-    }
-    bool onTouchBegan(engine::Touch*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
 };
 
 class OptionsPayoutTest : public TempSaveStore {
@@ -54,7 +35,7 @@ protected:
         engine::AudioEngine::shared().setEffectsVolume(1);
         engine::AudioEngine::shared().setBackgroundMusicVolume(1);
         m_scene = engine::Scene::create();
-        m_below = engine::makeRef<CountingLayer>();
+        m_below = engine::makeRef<TouchCounterLayer>();
         m_scene->addChild(m_below.get());
         m_harness.director().runWithScene(m_scene.get());
         m_harness.runFrame();
@@ -86,7 +67,7 @@ protected:
     engine::HeadlessHarness m_harness;
     FeedbackHost m_host;
     engine::RefPtr<engine::Scene> m_scene;
-    engine::RefPtr<CountingLayer> m_below;
+    engine::RefPtr<TouchCounterLayer> m_below;
 };
 
 TEST_F(OptionsPayoutTest, TheBoxPopsInAndOutAndNothingBelowHearsATouch) {

@@ -1,6 +1,5 @@
 #include "ConfigCheckFixture.h"
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -12,10 +11,6 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
-
-int RecordingPlatformHost::count(const std::string& call) const {
-    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
-}
 
 void SteppedTextures::install() {
     CheckNetworkSceneLayer::setTextureLoader(

@@ -15,33 +15,11 @@
 #include "app/PlatformAPI.h"
 #include "engine/backend/headless/HeadlessHarness.h"
 #include "engine/services/CallbackTarget.h"
+#include "support/RecordingPlatformHost.h"
 
 namespace engine {
 class Texture2D;
 }
-
-// A platform host that remembers every call by method name (game thread only).
-class RecordingPlatformHost : public PlatformHost {
-public:
-    std::vector<std::string> calls;
-    int count(const std::string& call) const;
-
-    void buyProduct(int index) override { calls.push_back("buyProduct:" + std::to_string(index)); }
-    void showRateDlg(int flag) override { calls.push_back("showRateDlg:" + std::to_string(flag)); }
-    void setMultiTouchEnable(int on) override {
-        calls.push_back("setMultiTouchEnable:" + std::to_string(on));
-    }
-    void umenOnEvent(const std::string& id) override { calls.push_back("umenOnEvent:" + id); }
-    void initTapjoy() override { calls.push_back("initTapjoy"); }
-    void feedback() override { calls.push_back("feedback"); }
-    void clickPokerAds() override { calls.push_back("clickPokerAds"); }
-    void clickSlotsAds() override { calls.push_back("clickSlotsAds"); }
-    void showTapjoy() override { calls.push_back("showTapjoy"); }
-    std::string getImei() override {
-        calls.push_back("getImei");
-        return "config-check-test";
-    }
-};
 
 // The 42 texture loads held back by the test and finished one by one, in any order it likes.
 class SteppedTextures {
@@ -108,7 +86,7 @@ protected:
     static int unusedPort();
 
     configserver::ConfigServer m_server;
-    RecordingPlatformHost m_host;
+    RecordingPlatformHost m_host{"config-check-test"};
 
 private:
     std::unique_ptr<engine::HeadlessHarness> m_harness;

@@ -18,6 +18,7 @@
 #include "engine/services/HttpTypes.h"
 #include "persist/DataSync.h"
 #include "persist/support/TempSaveStore.h"
+#include "support/RecordingPlatformHost.h"
 #include "support/TouchCounterLayer.h"
 
 // Answers HTTP requests from a script, in order, on the client's worker threads; once the script is used
@@ -40,19 +41,14 @@ private:
 };
 
 // A host that remembers the platform calls by name.
-class CallLogHost : public PlatformHost {
+class CallLogHost : public SilentPlatformHost {
 public:
+    CallLogHost() : SilentPlatformHost("lobby-dialog-test") {}
     std::vector<std::string> calls;
     void buyProduct(int index) override { calls.push_back("buyProduct:" + std::to_string(index)); }
     void showRateDlg(int) override { calls.push_back("showRateDlg"); }
-    void setMultiTouchEnable(int) override {}
     void umenOnEvent(const std::string& id) override { calls.push_back("event:" + id); }
-    void initTapjoy() override {}
     void feedback() override { calls.push_back("feedback"); }
-    void clickPokerAds() override {}
-    void clickSlotsAds() override {}
-    void showTapjoy() override {}
-    std::string getImei() override { return "lobby-dialog-test"; }
 };
 
 // The lobby's dialogs on the headless backend: a plain scene with a touch counter at the bottom, a data

@@ -13,10 +13,6 @@
 #include "lobby/SelectCardSceneLayer.h"
 #include "lobby/SelectLevelSceneLayer.h"
 
-int LobbyRecordingHost::count(const std::string& call) const {
-    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
-}
-
 void LobbyFixture::SetUp() {
     std::string pattern = (std::filesystem::temp_directory_path() / "bingo-lobby-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -11,29 +11,10 @@
 #include "data/DataCenterEx.h"
 #include "engine/backend/headless/HeadlessHarness.h"
 #include "engine/core/Scene.h"
+#include "support/RecordingPlatformHost.h"
 
 class SelectLevelSceneLayer;
 class SelectCardSceneLayer;
-
-// A platform host that remembers every call (game thread only).
-class LobbyRecordingHost : public PlatformHost {
-public:
-    std::vector<std::string> calls;
-    int count(const std::string& call) const;
-
-    void buyProduct(int index) override { calls.push_back("buyProduct:" + std::to_string(index)); }
-    void showRateDlg(int flag) override { calls.push_back("showRateDlg:" + std::to_string(flag)); }
-    void setMultiTouchEnable(int on) override {
-        calls.push_back("setMultiTouchEnable:" + std::to_string(on));
-    }
-    void umenOnEvent(const std::string& id) override { calls.push_back("umenOnEvent:" + id); }
-    void initTapjoy() override { calls.push_back("initTapjoy"); }
-    void feedback() override { calls.push_back("feedback"); }
-    void clickPokerAds() override { calls.push_back("clickPokerAds"); }
-    void clickSlotsAds() override { calls.push_back("clickSlotsAds"); }
-    void showTapjoy() override { calls.push_back("showTapjoy"); }
-    std::string getImei() override { return "lobby-test"; }
-};
 
 // A new player's records in a fresh settings folder, the server clock fresh, a headless director.
 // Tests shape the player (XP, credits, bonus times) before they build a scene.
@@ -71,6 +52,6 @@ protected:
 
     std::string m_folder;
     std::unique_ptr<engine::HeadlessHarness> m_harness;
-    LobbyRecordingHost m_host;
+    RecordingPlatformHost m_host{"lobby-test"};
     std::shared_ptr<LogLines> m_log = std::make_shared<LogLines>();
 };

@@ -12,22 +12,16 @@
 #include "engine/core/Layer.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/Menu.h"
+#include "support/RecordingPlatformHost.h"
 #include "support/TouchCounterLayer.h"
 #include "widgets/GameButton.h"
 
 // The Java host as the store sees it: purchase requests and analytics events, in order.
-class RecordingStoreHost : public PlatformHost {
+class RecordingStoreHost : public SilentPlatformHost {
 public:
+    RecordingStoreHost() : SilentPlatformHost("store-test") {}
     void buyProduct(int index) override { requests.push_back(index); }
-    void showRateDlg(int) override {}
-    void setMultiTouchEnable(int) override {}
     void umenOnEvent(const std::string& eventId) override { events.push_back(eventId); }
-    void initTapjoy() override {}
-    void feedback() override {}
-    void clickPokerAds() override {}
-    void clickSlotsAds() override {}
-    void showTapjoy() override {}
-    std::string getImei() override { return "store-test"; }
 
     std::vector<int> requests;
     std::vector<std::string> events;
