@@ -1,13 +1,12 @@
 #pragma once
 
-#include "round/HeadlessRoundScreens.h"
 #include "round/RoundScreens.h"
 
 class DataCenterEx;
 
-// The round's real screens: the control bar with its card tables, the first-play tips, the
-// countdown, the time offer with its restart countdown and the round-over overlay. The in-round
-// bonus pool is still the headless one. The game installs one at start-up.
+// The round's real screens: the control bar with its card tables, the in-round bonus pool, the
+// first-play tips, the countdown, the time offer with its restart countdown and the round-over
+// overlay. The game installs one at start-up.
 class RoundScreenSet : public RoundScreens {
 public:
     static constexpr int kOverlayZOrder = 1000;
@@ -30,5 +29,4 @@ private:
     DataCenterEx& center() const;
 
     DataCenterEx* m_center;
-    HeadlessRoundScreens m_headless;
 };
