@@ -25,11 +25,6 @@ const engine::Vec2 kChestPositions[DialyBonusLayer::kChests] = {
     {303.5f, 209.5f}, {469.5f, 209.5f}, {650.5f, 209.5f},
 };
 
-engine::RefPtr<engine::Action> popToSize() {
-    return engine::Sequence::create({engine::ScaleTo::create(0.15f, PopupBox::kPopScale).get(),
-                                     engine::ScaleTo::create(0.1f, 1.0f).get()});
-}
-
 }  // namespace
 
 engine::RefPtr<DialyBonusLayer> DialyBonusLayer::create() {
@@ -133,9 +128,8 @@ void DialyBonusLayer::openChest(int index, bool withSound) {
     addChild(backing.get(), kPrizeZOrder);
     auto prize = engine::Sprite::create("UI/" + m_prizes[static_cast<size_t>(index)] + ".png");
     prize->setPosition(at);
-    prize->setScale(0);
     addChild(prize.get(), kPrizeZOrder, kPrizeTagBase + index);
-    prize->runAction(popToSize().get());
+    PopupBox::popIn(*prize);
 }
 
 void DialyBonusLayer::onTapChest(engine::MenuItem* sender) {

@@ -15,6 +15,7 @@
 #include "store/StoreLayer.h"
 #include "widgets/GameButton.h"
 #include "widgets/LayerDialog.h"
+#include "widgets/PopupBox.h"
 
 namespace {
 
@@ -63,11 +64,8 @@ void BuyTimeDialogLayer::_show() {
     no->setPosition(588.5f, 168.5f);
     box->addMenuItem(no.get());
     m_no = no.get();
-    box->setScale(0);
     addChild(box.get(), 1);
-    box->runAction(engine::Sequence::create({engine::ScaleTo::create(0.15f, 1.1f).get(),
-                                             engine::ScaleTo::create(0.1f, 1.0f).get()})
-                       .get());
+    PopupBox::popIn(*box);
     m_box = box.get();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ui/Sprite.h"
 #include "widgets/GameButton.h"
 #include "widgets/LayerDialog.h"
+#include "widgets/PopupBox.h"
 
 engine::RefPtr<SaleDialogLayer> SaleDialogLayer::create() {
     return engine::makeRef<SaleDialogLayer>();
@@ -32,12 +33,7 @@ SaleDialogLayer::SaleDialogLayer() : m_offer_index(Util::nextRandom() % 2 != 0 ?
 }
 
 void SaleDialogLayer::show() {
-    stopAllActions();
-    setScale(0);
-    runAction(engine::Sequence::create(
-                  {engine::ScaleTo::create(0.15f, 1.1f).get(), engine::ScaleTo::create(0.1f, 1.0f).get()})
-                  .get());
-    setVisible(true);
+    PopupBox::popIn(*this);
 }
 
 void SaleDialogLayer::onTapBuy() {

@@ -5,13 +5,13 @@
 #include "app/PlatformAPI.h"
 #include "app/Util.h"
 #include "data/DataCenterEx.h"
-#include "engine/core/Actions.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
 #include "persist/SaveStore.h"
 #include "widgets/GameButton.h"
+#include "widgets/PopupBox.h"
 
 namespace {
 
@@ -171,12 +171,7 @@ void StoreLayer::open(int tab) {
     m_menu_has_touch = false;
     setTouchEnabled(true);
     m_menu->setEnabled(true);
-    stopAllActions();
-    setScale(0);
-    runAction(engine::Sequence::create(
-                  {engine::ScaleTo::create(0.15f, 1.1f).get(), engine::ScaleTo::create(0.1f, 1.0f).get()})
-                  .get());
-    setVisible(true);
+    PopupBox::popIn(*this);
 }
 
 void StoreLayer::close() {
@@ -184,14 +179,10 @@ void StoreLayer::close() {
     m_menu_has_touch = false;
     setTouchEnabled(false);
     m_menu->setEnabled(false);
-    stopAllActions();
-    runAction(engine::Sequence::create({engine::ScaleTo::create(0.1f, 1.1f).get(),
-                                        engine::ScaleTo::create(0.15f, 0.0f).get(),
-                                        engine::CallFunc::create([this] {
-                                            m_background->stopAllActions();
-                                            setVisible(false);
-                                        }).get()})
-                  .get());
+    PopupBox::popOut(*this, [this] {
+        m_background->stopAllActions();
+        setVisible(false);
+    });
 }
 
 void StoreLayer::menuCloseCallback() {
