@@ -4,8 +4,15 @@
 #include <array>
 #include <cstring>
 
+#include "engine/services/LittleEndian.h"
+
 namespace engine::settings_format {
 namespace {
+
+using little_endian::getU32;
+using little_endian::getU64;
+using little_endian::putU32;
+using little_endian::putU64;
 
 constexpr char kSnapshotMagic[4] = {'E', 'S', 'T', 'S'};
 constexpr char kJournalMagic[4] = {'E', 'S', 'T', 'J'};
@@ -23,34 +30,6 @@ const std::array<uint32_t, 256>& crcTable() {
         return built;
     }();
     return table;
-}
-
-void putU32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<char>((value >> shift) & 0xFFu));
-    }
-}
-
-void putU64(std::string& out, uint64_t value) {
-    for (int shift = 0; shift < 64; shift += 8) {
-        out.push_back(static_cast<char>((value >> shift) & 0xFFu));
-    }
-}
-
-uint32_t getU32(std::string_view bytes, size_t at) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
-    }
-    return value;
-}
-
-uint64_t getU64(std::string_view bytes, size_t at) {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) {
-        value = (value << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
-    }
-    return value;
 }
 
 const char* magicOf(FileKind kind) {

@@ -8,10 +8,16 @@
 #include <filesystem>
 #include <string_view>
 
+#include "engine/services/LittleEndian.h"
 #include "engine/services/Log.h"
 #include "engine/services/SettingsFormat.h"
 
 namespace {
+
+using engine::little_endian::getU32;
+using engine::little_endian::getU64;
+using engine::little_endian::putU32;
+using engine::little_endian::putU64;
 
 // Header: magic, version, the highest sequence given out when the file was written, CRC-32 of the
 // first 16 bytes. Record: sequence, kind, value, CRC-32 of the first 16 bytes. Little-endian.
@@ -19,29 +25,6 @@ constexpr char kMagic[4] = {'B', 'G', 'P', 'G'};
 constexpr uint32_t kVersion = 1;
 constexpr size_t kHeaderSize = 20;
 constexpr size_t kRecordSize = 20;
-
-void putU32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<char>((value >> shift) & 0xFFu));
-    }
-}
-
-void putU64(std::string& out, uint64_t value) {
-    putU32(out, static_cast<uint32_t>(value));
-    putU32(out, static_cast<uint32_t>(value >> 32));
-}
-
-uint32_t getU32(std::string_view bytes, size_t at) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
-    }
-    return value;
-}
-
-uint64_t getU64(std::string_view bytes, size_t at) {
-    return uint64_t{getU32(bytes, at)} | (uint64_t{getU32(bytes, at + 4)} << 32);
-}
 
 uint32_t checksum(std::string_view bytes) {
     return engine::settings_format::crc32(bytes);
