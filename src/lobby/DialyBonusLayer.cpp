@@ -70,19 +70,21 @@ bool DialyBonusLayer::init() {
     return true;
 }
 
-DialyBonusLayer* DialyBonusLayer::checkDailyBonus(engine::Node& lobby, DialyBonusDelegate* delegate,
-                                                  DataCenterEx& center) {
+bool DialyBonusLayer::isBonusDue(DataCenterEx& center, int32_t now) {
     const int32_t last = center.getLastDailyBonusTime();
     if (last == 0) {
         // The first offer comes 24 hours after the first visit.
-        center.setLastDailyBonusTime(DataCenterEx::currentServerTime());
-        return nullptr;
+        center.setLastDailyBonusTime(now);
+        return false;
     }
-    if (GameApplication::needRefreshTime) {
-        return nullptr;
-    }
-    const int64_t elapsed = int64_t{DataCenterEx::currentServerTime()} - int64_t{last};
-    if (elapsed < kSecondsBetweenBonuses || lobby.getChildByTag(kTag) != nullptr) {
+    return int64_t{now} - int64_t{last} >= kSecondsBetweenBonuses;
+}
+
+DialyBonusLayer* DialyBonusLayer::checkDailyBonus(engine::Node& lobby, DialyBonusDelegate* delegate,
+                                                  DataCenterEx& center) {
+    // A stale time (after the background) decides nothing until the lobby has fetched it again.
+    if (!isBonusDue(center, DataCenterEx::currentServerTime()) || GameApplication::needRefreshTime ||
+        lobby.getChildByTag(kTag) != nullptr) {
         return nullptr;
     }
     engine::RefPtr<DialyBonusLayer> box = create(center);

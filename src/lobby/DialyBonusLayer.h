@@ -41,6 +41,9 @@ public:
     // if any.
     static DialyBonusLayer* checkDailyBonus(engine::Node& lobby, DialyBonusDelegate* delegate,
                                             DataCenterEx& center);
+    // Whether 24 hours have passed at `now` since the last bonus; on the first visit ever it starts
+    // them instead (and the bonus is not due).
+    static bool isBonusDue(DataCenterEx& center, int32_t now);
 
     void setDelegate(DialyBonusDelegate* delegate) { m_delegate = delegate; }
     void show() override;

@@ -13,21 +13,14 @@
 #include "engine/services/Clock.h"
 #include "engine/services/Settings.h"
 #include "lobby/BonusTime.h"
+#include "lobby/DialyBonusLayer.h"
+#include "lobby/SelectLevelSceneLayer.h"
 #include "persist/MemorySaveStore.h"
 
 namespace economy {
 namespace {
 
-constexpr int32_t kDailyBonusSeconds = 24 * 3600;
 constexpr int kPoolDiamonds = 5;
-
-int displayedLevel(const DataCenterEx& center) {
-    return center.getLevel(center.getXpCount()) + 1;
-}
-
-bool unlocked(const DataCenterEx& center, int stageId) {
-    return displayedLevel(center) >= center.m_stages.at(stageId).m_min_xp_level;
-}
 
 }  // namespace
 
@@ -71,18 +64,13 @@ void Lobby::takeCollectBonus() {
     if (!BonusTime::collectBonus(m_center.getLastBonusCollectTime(), now).ready) {
         return;
     }
-    const int credits = PlayerActions::collectBonus(m_center, displayedLevel(m_center), now);
+    const int credits = PlayerActions::collectBonus(m_center, SelectLevelSceneLayer::displayedLevel(), now);
     m_trace.ledger.add(Currency::Credits, Flow::CollectBonus, credits);
 }
 
 void Lobby::takeDailyBonus() {
     const int32_t now = DataCenterEx::currentServerTime();
-    const int32_t last = m_center.getLastDailyBonusTime();
-    if (last == 0) {
-        m_center.setLastDailyBonusTime(now);
-        return;
-    }
-    if (now - last < kDailyBonusSeconds) {
+    if (!DialyBonusLayer::isBonusDue(m_center, now)) {
         return;
     }
     const std::vector<std::string> chests = m_center.randDaliyBonus();
@@ -114,7 +102,7 @@ void Lobby::takeDailyBonus() {
 
 void Lobby::shopCollections(const Policy& policy) {
     for (int s = 1; s <= kStages; ++s) {
-        if (!unlocked(m_center, s)) {
+        if (!SelectLevelSceneLayer::isStageUnlocked(s, m_center.getXpCount())) {
             break;
         }
         if (m_center.getCollectionRewardStatus(s) == 1) {

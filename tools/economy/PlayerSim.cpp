@@ -8,6 +8,7 @@
 #include "data/RewardKey.h"
 #include "engine/core/Random.h"
 #include "engine/services/Clock.h"
+#include "lobby/SelectLevelSceneLayer.h"
 #include "persist/MemorySaveStore.h"
 #include "results/ResultBooking.h"
 #include "round/DataCenterRoundData.h"
@@ -149,13 +150,12 @@ private:
     // The lobby's choice: the highest unlocked stage whose one card is affordable, as many cards as
     // the credits cover. False when no stage is affordable.
     bool chooseRound(int& stageId, int& cards) const {
-        const int level = m_center.getLevel(m_center.getXpCount()) + 1;
         const int64_t credits = m_center.getCreditCount();
         for (int s = kStages; s >= 1; --s) {
-            const StageEx& stage = m_center.m_stages.at(s);
-            if (level < stage.m_min_xp_level) {
+            if (!SelectLevelSceneLayer::isStageUnlocked(s, m_center.getXpCount())) {
                 continue;
             }
+            const StageEx& stage = m_center.m_stages.at(s);
             for (int k = 6; k >= 1; --k) {
                 if (stage.m_inner_levels.at(k).m_credits_need <= credits) {
                     stageId = s;
@@ -277,7 +277,7 @@ private:
         m_trace.highestLevel = std::max(m_trace.highestLevel, level);
         s.level = level + 1;
         for (int st = 1; st <= kStages; ++st) {
-            if (s.level >= m_center.m_stages.at(st).m_min_xp_level) {
+            if (SelectLevelSceneLayer::isStageUnlocked(st, s.xp)) {
                 s.bestStage = st;
             }
         }
