@@ -64,12 +64,17 @@ void MemorySaveStore::saveCommLastCollectBonusTime(int32_t t) {
     committed();
 }
 
-int32_t MemorySaveStore::getCommLastCollectBonusTime() {
+int32_t MemorySaveStore::storedTime(std::optional<int32_t>& time) {
     // An absent time reads as 0 and is saved so, as the encrypted store does.
-    if (!m_collectBonusTime) {
-        saveCommLastCollectBonusTime(0);
+    if (!time) {
+        time = 0;
+        committed();
     }
-    return *m_collectBonusTime;
+    return *time;
+}
+
+int32_t MemorySaveStore::getCommLastCollectBonusTime() {
+    return storedTime(m_collectBonusTime);
 }
 
 void MemorySaveStore::saveCommLastDailyBonusTime(int32_t t) {
@@ -78,10 +83,7 @@ void MemorySaveStore::saveCommLastDailyBonusTime(int32_t t) {
 }
 
 int32_t MemorySaveStore::getCommLastDailyBonusTime() {
-    if (!m_dailyBonusTime) {
-        saveCommLastDailyBonusTime(0);
-    }
-    return *m_dailyBonusTime;
+    return storedTime(m_dailyBonusTime);
 }
 
 void MemorySaveStore::saveBonusPoolInfo(const BonusPoolInfo& pool) {

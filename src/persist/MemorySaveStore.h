@@ -35,6 +35,8 @@ public:
 private:
     // A save outside a scope is a commit of its own; inside one, the scope's end is.
     void committed();
+    // A bonus time as read: an absent one is 0, saved.
+    int32_t storedTime(std::optional<int32_t>& time);
 
     bool m_firstRun = true;
     int m_scopeDepth = 0;
