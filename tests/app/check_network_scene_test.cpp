@@ -24,6 +24,7 @@
 #include "engine/ui/Sprite.h"
 #include "lobby/SelectLevelSceneLayer.h"
 #include "support/ConfigCheckFixture.h"
+#include "support/HttpSettle.h"
 
 namespace {
 
@@ -325,12 +326,7 @@ TEST_F(CheckNetworkSceneTest, TheBackKeyEndsTheDirectorAndALateReplyIsDropped) {
 
     // The reply arrives after the scene has gone: nothing is stored, nothing is called.
     m_server.releaseReplies();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (engine::HttpClient::shared().pendingRequests() > 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-        engine::TaskQueue::shared().drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    settleHttpRequests(std::chrono::seconds(10));
     EXPECT_EQ(engine::HttpClient::shared().pendingRequests(), 0u);
     EXPECT_EQ(ConfigStatics::read(), kBefore);
     EXPECT_EQ(m_host.count("initTapjoy"), 0);
@@ -360,12 +356,7 @@ TEST_F(CheckNetworkSceneTest, ACheckThatHasLeftTheStageTakesNoLateResults) {
         harness().runFrame();
 
         m_server.releaseReplies();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (engine::HttpClient::shared().pendingRequests() > 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            engine::TaskQueue::shared().drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        settleHttpRequests(std::chrono::seconds(10));
         textures.finish(42);
         harness().runSeconds(1);
         EXPECT_EQ(layer->loadedTextureCount(), 0) << c.name;

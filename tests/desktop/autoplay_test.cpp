@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "engine/services/Settings.h"
 #include "persist/DataSync.h"
 #include "support/ChildProcess.h"
+#include "support/TextLines.h"
 
 using namespace desktoptest;
 
@@ -28,9 +28,7 @@ struct AutoplayRun {
 
 std::vector<std::string> jsonLines(const std::string& output) {
     std::vector<std::string> lines;
-    std::stringstream in(output);
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const std::string& line : linesOf(output)) {
         if (!line.empty() && line.front() == '{')
             lines.push_back(line);
     }

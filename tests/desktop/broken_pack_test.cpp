@@ -9,6 +9,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/Picture.h"
+#include "support/TextLines.h"
 
 namespace fs = std::filesystem;
 using namespace desktoptest;
@@ -24,9 +25,7 @@ bool teal(const Rgb& c) {
 // Lines naming the file itself (not a longer name that starts with it).
 int linesMentioning(const std::string& output, const std::string& file) {
     int n = 0;
-    std::stringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
+    for (const std::string& line : linesOf(output)) {
         auto at = line.find(file);
         if (at == std::string::npos)
             continue;

@@ -6,11 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "SessionLog.h"
 #include "engine/services/Log.h"
 #include "support/ChildProcess.h"
+#include "support/TextLines.h"
 
 using namespace desktoptest;
 
@@ -19,15 +19,6 @@ namespace {
 // Lines of the diagnostic log that a start-up always writes, from the game, the bridge and the check.
 const char* const kDiagnosticLines[] = {"level:1 xp:0 getCreditForBounes:3", "stage:12 min level:47",
                                         "chest slot:57", "jni:getImei", "configuration received"};
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
-#include <sstream>
 
 #include "engine/backend/gles2/offscreen/EglOffscreenContext.h"
 #include "support/ChildProcess.h"
@@ -65,15 +63,7 @@ TEST(Gles2Tour, EveryScreenMatchesTheDesktopRenderersPicture) {
                         "--renderer", "gles2", "--reference-dir", reference, "--screenshot-tour", tour},
                        240.0, output);
         ASSERT_EQ(code, 0) << output;
-        std::vector<std::string> pictures;
-        static const std::regex written(R"(^tour: (/.*\.png)$)");
-        std::stringstream lines(output);
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::smatch m;
-            if (std::regex_match(line, m, written))
-                pictures.push_back(m[1]);
-        }
+        const std::vector<std::string> pictures = tourPictures(output);
         ASSERT_GE(pictures.size(), 3u) << output;
         for (const std::string& file : pictures) {
             SCOPED_TRACE(file);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <set>
 
 #include "ConfigServer.h"
@@ -43,14 +42,7 @@ Tour runTour(const std::vector<std::string>& extraArgs) {
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     // Generous: a sanitizer build on a busy two-core machine is slow.
     t.exitCode = runProgram(BINGO_PROGRAM, args, 240.0, t.output);
-    static const std::regex written(R"(^tour: (/.*\.png)$)");
-    std::stringstream lines(t.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::smatch m;
-        if (std::regex_match(line, m, written))
-            t.pictures.push_back(m[1]);
-    }
+    t.pictures = tourPictures(t.output);
     return t;
 }
 

@@ -5,26 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "support/TempFolder.h"
+#include "support/TextLines.h"
 
 namespace {
 
 using engine::LogFile;
 using test_support::readWholeFile;
 using test_support::TempFolder;
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
 
 TEST(LogFile, EachRunStartsAfreshAndKeepsThePreviousOneAsDotOne) {
     TempFolder dir;

@@ -14,6 +14,7 @@
 #include "engine/ui/Sprite.h"
 #include "lobby/NetworkTime.h"
 #include "lobby/SelectLevelSceneLayer.h"
+#include "support/HttpSettle.h"
 #include "support/LobbyFixture.h"
 
 namespace {
@@ -36,12 +37,7 @@ protected:
     }
     void TearDown() override {
         m_server.stop();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (engine::HttpClient::shared().pendingRequests() > 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            engine::TaskQueue::shared().drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        settleHttpRequests(std::chrono::seconds(15));
         DataCenterEx::CHECK_TIME_URL = m_savedUrl;
         LobbyFixture::TearDown();
     }

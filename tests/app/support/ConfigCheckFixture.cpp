@@ -11,6 +11,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
+#include "support/HttpSettle.h"
 
 void SteppedTextures::install() {
     CheckNetworkSceneLayer::setTextureLoader(
@@ -72,12 +73,7 @@ void ConfigCheckFixture::SetUp() {
 void ConfigCheckFixture::TearDown() {
     // Replies still on their way are cut short and their callbacks dropped with the scene.
     m_server.stop();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (engine::HttpClient::shared().pendingRequests() > 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-        engine::TaskQueue::shared().drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    settleHttpRequests(std::chrono::seconds(15));
     m_harness.reset();
 
     CheckNetworkSceneLayer::setNextSceneFactory(nullptr);

@@ -8,6 +8,10 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <regex>
+
+#include "support/TextLines.h"
+
 namespace desktoptest {
 
 bool Picture::load(const std::string& file, std::string* error) {
@@ -57,6 +61,17 @@ bool writeSolidPng(const std::string& file, int width, int height, Rgb colour) {
         rgb[i + 2] = static_cast<uint8_t>(colour.b);
     }
     return stbi_write_png(file.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
+
+std::vector<std::string> tourPictures(const std::string& output) {
+    static const std::regex written(R"(^tour: (/.*\.png)$)");
+    std::vector<std::string> pictures;
+    for (const std::string& line : linesOf(output)) {
+        std::smatch m;
+        if (std::regex_match(line, m, written))
+            pictures.push_back(m[1]);
+    }
+    return pictures;
 }
 
 }  // namespace desktoptest

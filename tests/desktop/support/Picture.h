@@ -54,6 +54,9 @@ inline int colourDistance(const Rgb& a, const Rgb& b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
+// The pictures a screenshot tour says it wrote ("tour: /path.png" lines of its output), in order.
+std::vector<std::string> tourPictures(const std::string& output);
+
 // Writes a picture of one colour (PNG bytes, whatever the file's name says).
 bool writeSolidPng(const std::string& file, int width, int height, Rgb colour);
 

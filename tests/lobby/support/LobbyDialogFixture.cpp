@@ -8,6 +8,7 @@
 #include "engine/core/TaskQueue.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/HttpClient.h"
+#include "support/HttpSettle.h"
 
 engine::HttpResponse ScriptedTransport::answer(const std::string& body, int status) {
     engine::HttpResponse response;
@@ -75,12 +76,7 @@ void LobbyDialogFixture::SetUp() {
 }
 
 void LobbyDialogFixture::TearDown() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (engine::HttpClient::shared().pendingRequests() > 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-        engine::TaskQueue::shared().drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    settleHttpRequests(std::chrono::seconds(10));
     // The scene leaves the stage while the data center it uses is still there.
     m_harness.director().reset();
     m_scene = nullptr;
