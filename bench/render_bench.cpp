@@ -40,6 +40,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -437,6 +438,27 @@ void drawCopies(SDL_Renderer* sdl, const RecordedFrame& frame) {
     SDL_RenderFlush(sdl);
 }
 
+// Plays the stage's scene for kRecordedFrames frames and returns their draw lists, each also handed to
+// `each`. Label pictures that the scene replaces meanwhile are kept alive in `keep`, so every recorded
+// texture stays valid.
+std::vector<engine::DrawList> recordDrawLists(Stage& stage,
+                                              std::vector<engine::RefPtr<engine::Texture2D>>& keep,
+                                              const std::function<void(const engine::DrawList&)>& each = {}) {
+    std::vector<engine::DrawList> lists;
+    for (int i = 0; i < kRecordedFrames; ++i) {
+        stage.harness().runFrame();
+        const engine::DrawList& list = engine::Director::getInstance()->lastDrawList();
+        for (const engine::DrawQuad& q : list.quads()) {
+            if (q.texture)
+                keep.emplace_back(const_cast<engine::Texture2D*>(q.texture));
+        }
+        if (each)
+            each(list);
+        lists.push_back(list);
+    }
+    return lists;
+}
+
 void setFrameCounters(benchmark::State& state, size_t quads, size_t calls) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["quads"] = double(quads);
@@ -468,21 +490,13 @@ void directFrames(benchmark::State& state, SceneBuilder build, DirectKind kind) 
         state.SkipWithError(stage.error().c_str());
         return;
     }
-    // The engine plays the scene once; its frames become precomputed SDL calls. Label pictures that the
-    // scene replaces meanwhile are kept alive so every recorded texture stays valid.
+    // The engine plays the scene once; its frames become precomputed SDL calls.
     std::vector<RecordedFrame> frames;
-    std::vector<engine::DrawList> lists;
     std::vector<engine::RefPtr<engine::Texture2D>> keep;
-    for (int i = 0; i < kRecordedFrames; ++i) {
-        stage.harness().runFrame();
-        const engine::DrawList& list = engine::Director::getInstance()->lastDrawList();
-        for (const engine::DrawQuad& q : list.quads()) {
-            if (q.texture)
-                keep.emplace_back(const_cast<engine::Texture2D*>(q.texture));
-        }
-        frames.push_back(record(list, engine::Director::getInstance()->viewport(), stage.renderer()));
-        lists.push_back(list);
-    }
+    const std::vector<engine::DrawList> lists =
+        recordDrawLists(stage, keep, [&](const engine::DrawList& list) {
+            frames.push_back(record(list, engine::Director::getInstance()->viewport(), stage.renderer()));
+        });
     const engine::Viewport viewport = engine::Director::getInstance()->viewport();
     SDL_Renderer* sdl = stage.sdl();
     size_t next = 0;
@@ -545,17 +559,8 @@ void gles2VersusDirect(benchmark::State& state, SceneBuilder build) {
         return;
     }
     // The engine plays the scene once; both paths then draw the same recorded frames.
-    std::vector<engine::DrawList> lists;
     std::vector<engine::RefPtr<engine::Texture2D>> keep;
-    for (int i = 0; i < kRecordedFrames; ++i) {
-        stage.harness().runFrame();
-        const engine::DrawList& list = engine::Director::getInstance()->lastDrawList();
-        for (const engine::DrawQuad& q : list.quads()) {
-            if (q.texture)
-                keep.emplace_back(const_cast<engine::Texture2D*>(q.texture));
-        }
-        lists.push_back(list);
-    }
+    const std::vector<engine::DrawList> lists = recordDrawLists(stage, keep);
     engine::Director::getInstance()->setRenderer(nullptr);
     const engine::Viewport viewport = engine::Director::getInstance()->viewport();
     engine::Gles2Renderer& gles2 = *stage.platform().gles2Renderer();
