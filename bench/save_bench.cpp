@@ -526,13 +526,8 @@ void BM_OneFlush_ResultBooking(benchmark::State& state) {
     rows.add("sqlite_after_checkpoint", [&] { return sqliteBooking(*rig.checkpointed); });
     rows.add("floor", [&] { return rig.floor.write(floorBytes); });
     const int64_t xpBefore = center.getXpCount();
-    for (auto _ : state) {
-        double seconds = 0;
-        if (!rows.runAll(&seconds)) {
-            state.SkipWithError("a write failed");
-            return;
-        }
-        state.SetIterationTime(seconds);
+    if (!rows.runTimed(state)) {
+        return;
     }
     if (rig.ours.storedProfile().m_xp !=
         xpBefore + 2 * result.m_xp * static_cast<int64_t>(state.iterations())) {
@@ -580,13 +575,8 @@ void BM_OneFlush_AddElitePowerup35(benchmark::State& state) {
     rows.add("sqlite_wal_growing", [&] { return sqlitePurchase(*rig.growing); });
     rows.add("sqlite_after_checkpoint", [&] { return sqlitePurchase(*rig.checkpointed); });
     rows.add("floor", [&] { return rig.floor.write(floorBytes); });
-    for (auto _ : state) {
-        double seconds = 0;
-        if (!rows.runAll(&seconds)) {
-            state.SkipWithError("a write failed");
-            return;
-        }
-        state.SetIterationTime(seconds);
+    if (!rows.runTimed(state)) {
+        return;
     }
     if (powerupTotal(rig.ours.storedPowerups()) != powerupTotal(center.m_powerups)) {
         state.SkipWithError("the stored powerups do not match the purchases");

@@ -26,6 +26,18 @@ bool RowTimes::runAll(double* seconds) {
     return done;
 }
 
+bool RowTimes::runTimed(benchmark::State& state) {
+    for (auto _ : state) {
+        double seconds = 0;
+        if (!runAll(&seconds)) {
+            state.SkipWithError("a write failed");
+            return false;
+        }
+        state.SetIterationTime(seconds);
+    }
+    return true;
+}
+
 double RowTimes::median(const std::string& name) const {
     for (const Row& row : m_rows) {
         if (row.name == name && !row.microseconds.empty()) {

@@ -20,6 +20,9 @@ public:
 
     // Runs every row once; false when one failed. `seconds` gets the iteration's whole time.
     bool runAll(double* seconds);
+    // Runs every row once per iteration of `state`, each iteration timed by hand; false, with the
+    // benchmark skipped, when a row failed.
+    bool runTimed(benchmark::State& state);
 
     // Each row's median in microseconds (0 for a row that never ran).
     double median(const std::string& name) const;
