@@ -76,24 +76,6 @@ std::unique_ptr<engine::EglOffscreenContext> openContext(int width, int height, 
     return engine::EglOffscreenContext::create(width, height, &why);
 }
 
-bool drawWith(engine::Gles2Renderer& renderer, const engine::Viewport& viewport, const engine::DrawList& list,
-              std::vector<uint8_t>& rgba) {
-    renderer.beginFrame(viewport);
-    renderer.submit(list);
-    renderer.endFrame();
-    int w = 0, h = 0;
-    return renderer.readPixels(w, h, rgba);
-}
-
-bool drawWith(engine::SdlRenderer& renderer, const engine::Viewport& viewport, const engine::DrawList& list,
-              std::vector<uint8_t>& rgba) {
-    renderer.beginFrame(viewport);
-    renderer.submit(list);
-    renderer.endFrame();
-    int w = 0, h = 0;
-    return renderer.readPixels(w, h, rgba);
-}
-
 void keepPictures(const std::string& name, int width, int height, const std::vector<uint8_t>& gles2,
                   const std::vector<uint8_t>& desktop) {
     const char* folder = std::getenv("BINGO_GLES2_TEST_PICTURES");

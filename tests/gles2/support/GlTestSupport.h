@@ -42,11 +42,16 @@ public:
 // An offscreen ES 2.0 context, or the reason there is none (the test then skips).
 std::unique_ptr<engine::EglOffscreenContext> openContext(int width, int height, std::string& why);
 
-// Draws one draw list with a renderer and reads the frame back.
-bool drawWith(engine::Gles2Renderer& renderer, const engine::Viewport& viewport, const engine::DrawList& list,
-              std::vector<uint8_t>& rgba);
-bool drawWith(engine::SdlRenderer& renderer, const engine::Viewport& viewport, const engine::DrawList& list,
-              std::vector<uint8_t>& rgba);
+// Draws one draw list with a renderer (the ES 2.0 one or the SDL one) and reads the frame back.
+template <class AnyRenderer>
+bool drawWith(AnyRenderer& renderer, const engine::Viewport& viewport, const engine::DrawList& list,
+              std::vector<uint8_t>& rgba) {
+    renderer.beginFrame(viewport);
+    renderer.submit(list);
+    renderer.endFrame();
+    int w = 0, h = 0;
+    return renderer.readPixels(w, h, rgba);
+}
 
 // Writes both frames when BINGO_GLES2_TEST_PICTURES names a folder (to look at a failure).
 void keepPictures(const std::string& name, int width, int height, const std::vector<uint8_t>& gles2,
