@@ -137,22 +137,23 @@ TEST_F(SceneFlowTest, EveryWayBetweenTheLobbyTheCardsTheRoundAndTheResult) {
     ASSERT_TRUE(arriveAt("lobby"));
     // Lobby -> cards -> round, played out: the time runs out, the offer of more time is declined,
     // the round is over and the result scene leads back to the cards.
+    // From the cards: one card, the round to its end, the time offer declined, the result scene.
+    auto playToResult = [&] {
+        tapFirstCard();
+        ASSERT_TRUE(arriveAt("round"));
+        ASSERT_TRUE(runUntil([&] { return harness().findFirst<BuyTimeDialogLayer>() != nullptr; }, 120));
+        harness().runSeconds(1.0);
+        harness().findFirst<BuyTimeDialogLayer>()->onTapNo();
+        ASSERT_TRUE(arriveAt("result", 20));
+    };
     harness().tap(480, 300);
     ASSERT_TRUE(arriveAt("cards"));
-    tapFirstCard();
-    ASSERT_TRUE(arriveAt("round"));
-    ASSERT_TRUE(runUntil([&] { return harness().findFirst<BuyTimeDialogLayer>() != nullptr; }, 120));
-    harness().runSeconds(1.0);
-    harness().findFirst<BuyTimeDialogLayer>()->onTapNo();
-    ASSERT_TRUE(arriveAt("result", 20));
+    playToResult();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(arriveAt("cards", 60));
     // ... and the result's home leads to the lobby.
-    tapFirstCard();
-    ASSERT_TRUE(arriveAt("round"));
-    ASSERT_TRUE(runUntil([&] { return harness().findFirst<BuyTimeDialogLayer>() != nullptr; }, 120));
-    harness().runSeconds(1.0);
-    harness().findFirst<BuyTimeDialogLayer>()->onTapNo();
-    ASSERT_TRUE(arriveAt("result", 20));
+    playToResult();
+    ASSERT_FALSE(HasFatalFailure());
     harness().runSeconds(1.0);
     running<GameResultScene>()->onTapHomeBtn();
     ASSERT_TRUE(arriveAt("lobby", 10));
