@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -130,7 +132,21 @@ bool Session::setUp() {
     if (m_o.headless)
         engine::setClock(&m_virtualClock);
 
-    const std::string dataDir = m_o.dataDir.empty() ? defaultDataDir() : m_o.dataDir;
+    std::string dataDir = m_o.dataDir.empty() ? defaultDataDir() : m_o.dataDir;
+    if (m_o.dataDir.empty() && !m_o.tourDir.empty()) {
+        // The tour pictures a new player's screens (first-play tips included) and books what it plays:
+        // it starts from a folder of its own, never from the player's save nor into it.
+        std::string fresh = (fs::temp_directory_path() / "bingo-tour-XXXXXX").string();
+        if (::mkdtemp(fresh.data()) != nullptr) {
+            dataDir = fresh;
+        } else {
+            m_log.warn(
+                "bingo: cannot make a fresh data folder for the tour; it would play over the save in "
+                "%s, so it stops",
+                dataDir.c_str());
+            return false;
+        }
+    }
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (m_log.open(dataDir)) {

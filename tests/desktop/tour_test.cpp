@@ -134,6 +134,34 @@ void expectConnectionErrorDialog(const Picture& dialog) {
     EXPECT_GT(colourDistance(button, boxBelowText), 40);
 }
 
+TEST(ScreenshotTour, WithoutADataFolderPlaysANewPlayerAndLeavesTheSaveAlone) {
+    // The player's save (the default data folder) after a tour: first-play tips seen, rounds booked.
+    ScopedTempDir work("bingo-tour-default");
+    const std::string xdg = work.path() + "/xdg";
+    const std::string save = xdg + "/bingo";
+    std::string output;
+    ASSERT_EQ(runProgram(BINGO_PROGRAM,
+                         {"--headless", "--data-dir", save, "--seed", "7", "--screenshot-tour",
+                          work.path() + "/first"},
+                         240.0, output),
+              0)
+        << output;
+    auto saved = [&] {
+        return readText(save + "/settings.snapshot") + "|" + readText(save + "/settings.journal");
+    };
+    const std::string before = saved();
+    ASSERT_FALSE(before.empty());
+
+    // Without --data-dir the tour starts from a folder of its own: every stop is reached again, and the
+    // save is not touched.
+    const auto code =
+        runProgram(BINGO_PROGRAM, {"--headless", "--seed", "7", "--screenshot-tour", work.path() + "/second"},
+                   240.0, output, {{"XDG_DATA_HOME", xdg}});
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
+    EXPECT_EQ(saved(), before) << "the tour played over the player's save";
+}
+
 }  // namespace
 
 TEST(ScreenshotTour, WritesADecodablePictureOfEveryScreen) {
