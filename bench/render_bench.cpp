@@ -49,7 +49,6 @@
 
 #include "app/CheckNetworkSceneLayer.h"
 #include "engine/backend/desktop/DesktopPlatform.h"
-#include "engine/backend/desktop/SdlFontRasterizer.h"
 #include "engine/backend/gles2/Gles2Renderer.h"
 #include "engine/backend/headless/HeadlessHarness.h"
 #include "engine/core/Actions.h"
@@ -65,6 +64,7 @@
 #include "engine/ui/ScissorNode.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteFrameCache.h"
+#include "engine/ui/TrueTypeFontRasterizer.h"
 #include "round/BusyRound.h"
 
 namespace {
@@ -297,7 +297,7 @@ public:
 
 private:
     engine::HeadlessHarness m_harness;  // first: it resets the director before the platform attaches
-    engine::SdlFontRasterizer m_fonts;
+    engine::TrueTypeFontRasterizer m_fonts;
     std::unique_ptr<engine::DesktopPlatform> m_platform;
     std::string m_error;
 };

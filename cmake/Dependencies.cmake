@@ -7,6 +7,8 @@ find_package(OpenSSL REQUIRED)
 find_package(SQLite3 REQUIRED)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The resource pack can be read from a zip archive laid out as an app's assets.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # The phone's sound: OpenAL Soft output, Ogg Vorbis decoding.
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal vorbisfile)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)

@@ -1,10 +1,6 @@
 #include "engine/services/FileUtils.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
-#include <iterator>
-
+#include "engine/services/AssetSource.h"
 #include "engine/services/Log.h"
 
 namespace engine {
@@ -17,22 +13,12 @@ std::string withoutTrailingSlash(std::string folder) {
     return folder;
 }
 
-bool isRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-template <class Bytes>
-std::optional<Bytes> readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
+bool checkedName(const std::string& name) {
+    if (FileUtils::isSafeResourceName(name)) {
+        return true;
     }
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
+    log("file: refused resource name \"%s\" (absolute or leaving its folder)", name.c_str());
+    return false;
 }
 
 }  // namespace
@@ -46,22 +32,47 @@ void FileUtils::setResourceRoot(const std::string& folder) {
     setSearchPaths({folder});
 }
 
-void FileUtils::addSearchPath(const std::string& folder) {
+bool FileUtils::setResourceArchive(const std::string& archivePath) {
+    auto archive = std::make_shared<ZipAssetSource>(archivePath);
+    const bool open = archive->isOpen();
+    setAssetSource(std::move(archive));
+    return open;
+}
+
+void FileUtils::setAssetSource(std::shared_ptr<const AssetSource> source) {
     std::lock_guard lock(m_mutex);
-    m_searchPaths.push_back(withoutTrailingSlash(folder));
+    m_source = std::move(source);
+}
+
+std::shared_ptr<const AssetSource> FileUtils::assetSource() const {
+    return source();
+}
+
+std::shared_ptr<const AssetSource> FileUtils::source() const {
+    std::lock_guard lock(m_mutex);
+    return m_source;
+}
+
+void FileUtils::addSearchPath(const std::string& folder) {
+    std::vector<std::string> folders = searchPaths();
+    folders.push_back(folder);
+    setSearchPaths(folders);
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
-    std::lock_guard lock(m_mutex);
-    m_searchPaths.clear();
+    std::vector<std::string> cleaned;
     for (const auto& folder : folders) {
-        m_searchPaths.push_back(withoutTrailingSlash(folder));
+        cleaned.push_back(withoutTrailingSlash(folder));
     }
+    setAssetSource(std::make_shared<FolderAssetSource>(std::move(cleaned)));
 }
 
 std::vector<std::string> FileUtils::searchPaths() const {
-    std::lock_guard lock(m_mutex);
-    return m_searchPaths;
+    auto current = source();
+    if (const auto* folders = dynamic_cast<const FolderAssetSource*>(current.get())) {
+        return folders->folders();
+    }
+    return {};
 }
 
 bool FileUtils::isSafeResourceName(const std::string& name) {
@@ -84,37 +95,35 @@ bool FileUtils::isSafeResourceName(const std::string& name) {
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (!isSafeResourceName(name)) {
-        log("file: refused resource name \"%s\" (absolute or leaving its folder)", name.c_str());
+    if (!checkedName(name)) {
         return "";
     }
-    for (const auto& folder : searchPaths()) {
-        std::string candidate = folder.empty() ? name : folder + "/" + name;
-        if (isRegularFile(candidate)) {
-            return candidate;
-        }
-    }
-    return "";
+    auto current = source();
+    return current ? current->filePath(name) : "";
 }
 
 bool FileUtils::isFileExist(const std::string& name) const {
-    return !fullPathForFilename(name).empty();
+    if (!checkedName(name)) {
+        return false;
+    }
+    auto current = source();
+    return current && current->contains(name);
 }
 
 std::optional<std::vector<uint8_t>> FileUtils::readFile(const std::string& name) const {
-    std::string path = fullPathForFilename(name);
-    if (path.empty()) {
+    if (!checkedName(name)) {
         return std::nullopt;
     }
-    return readAll<std::vector<uint8_t>>(path);
+    auto current = source();
+    return current ? current->read(name) : std::nullopt;
 }
 
 std::optional<std::string> FileUtils::readText(const std::string& name) const {
-    std::string path = fullPathForFilename(name);
-    if (path.empty()) {
+    auto bytes = readFile(name);
+    if (!bytes) {
         return std::nullopt;
     }
-    return readAll<std::string>(path);
+    return std::string(bytes->begin(), bytes->end());
 }
 
 void FileUtils::setWritablePath(const std::string& folder) {

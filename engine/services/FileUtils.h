@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -8,22 +9,34 @@
 
 namespace engine {
 
-// Finds resource files by name in the resource search paths, and knows the writable data folder.
-// Resource names are relative ("images/ball.png"); a name that is absolute or climbs out of the search
-// path with ".." is refused with a log line. Thread-safe (texture decoding reads files on a worker).
+class AssetSource;
+
+// Reads resource files by name from the asset source (folders searched in order, or an archive), and
+// knows the writable data folder. Every resource read of the engine goes through here. Resource names
+// are relative ("images/ball.png"); a name that is absolute or climbs out of its folder with ".." is
+// refused with a log line. Thread-safe (texture decoding reads files on a worker).
 class FileUtils {
 public:
     static FileUtils& shared();
 
-    // Replaces the search paths with one folder (where the program put the asset pack).
+    // Replaces the source with one folder (where the program put the asset pack).
     void setResourceRoot(const std::string& folder);
-    // Adds a folder searched after the ones already set.
+    // Replaces the source with a zip archive laid out as an app's assets (ZipAssetSource). False, with
+    // a log line, when it cannot be opened: every resource then reads as missing.
+    bool setResourceArchive(const std::string& archivePath);
+    // Replaces the source (nullptr: no resources at all).
+    void setAssetSource(std::shared_ptr<const AssetSource> source);
+    std::shared_ptr<const AssetSource> assetSource() const;
+    // Adds a folder searched after the ones already set (a source of folders only; an archive is
+    // replaced by the folder).
     void addSearchPath(const std::string& folder);
     void setSearchPaths(const std::vector<std::string>& folders);
+    // The folders searched; empty when the source is an archive.
     std::vector<std::string> searchPaths() const;
 
-    // The full path of the first search path holding `name`, or "" (with a log line when the name is
-    // refused; a plain miss is not logged here, the caller decides what a missing file means).
+    // The full path on disk of the first folder holding `name`, or "" (also for an archive, which has
+    // no paths; with a log line when the name is refused; a plain miss is not logged here, the caller
+    // decides what a missing file means).
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
     // The file's bytes, or nothing when it is missing, refused or unreadable.
@@ -38,8 +51,10 @@ public:
     static bool isSafeResourceName(const std::string& name);
 
 private:
+    std::shared_ptr<const AssetSource> source() const;
+
     mutable std::mutex m_mutex;
-    std::vector<std::string> m_searchPaths;
+    std::shared_ptr<const AssetSource> m_source;
     std::string m_writablePath;
 };
 

@@ -21,7 +21,6 @@
 #include "data/DataCenterEx.h"
 #include "engine/backend/desktop/DesktopPlatform.h"
 #include "engine/backend/desktop/SdlAudioDevice.h"
-#include "engine/backend/desktop/SdlFontRasterizer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -34,6 +33,7 @@
 #include "engine/services/Log.h"
 #include "engine/services/Settings.h"
 #include "engine/services/TextureCache.h"
+#include "engine/ui/TrueTypeFontRasterizer.h"
 #include "store/DesktopPurchaseFlow.h"
 
 namespace fs = std::filesystem;
@@ -115,7 +115,7 @@ private:
     std::unique_ptr<engine::DesktopPlatform> m_platform;
     // --reference-dir: the SDL renderer drawing each picture's frame again.
     std::unique_ptr<engine::DesktopPlatform> m_reference;
-    std::unique_ptr<engine::SdlFontRasterizer> m_fonts;
+    std::unique_ptr<engine::TrueTypeFontRasterizer> m_fonts;
     std::unique_ptr<configserver::ConfigServer> m_server;
     std::unique_ptr<GameApplication> m_app;
     std::unique_ptr<Autoplay> m_autoplay;
@@ -165,7 +165,13 @@ bool Session::setUp() {
         m_log.warn("bingo: no asset pack at %s (build the 'assets' target); drawing placeholders",
                    assetDir.c_str());
     }
-    engine::FileUtils::shared().setResourceRoot(assetDir);
+    if (fs::is_regular_file(assetDir, ec)) {
+        // A zip archive laid out as an app's assets, read as the phone reads its package.
+        if (!engine::FileUtils::shared().setResourceArchive(assetDir))
+            m_log.warn("bingo: cannot open the asset archive %s; drawing placeholders", assetDir.c_str());
+    } else {
+        engine::FileUtils::shared().setResourceRoot(assetDir);
+    }
     installManifestSizes(findManifest(assetDir));
 
     if (auto* host = dynamic_cast<DesktopPlatformHost*>(&PlatformAPI::host()))
@@ -227,9 +233,9 @@ bool Session::setUp() {
     m_log.say("bingo: %s %dx%d, configuration from %s", m_o.headless ? "headless at" : "a window of",
               m_o.width, m_o.height,
               m_server ? ("the embedded server at " + configHost).c_str() : configHost.c_str());
-    m_fonts = std::make_unique<engine::SdlFontRasterizer>();
-    if (m_fonts->ok())
-        engine::FontRasterizer::install(m_fonts.get());
+    // The same TrueType rasterizer as the phone and the browser, reading the fonts from the pack.
+    m_fonts = std::make_unique<engine::TrueTypeFontRasterizer>();
+    engine::FontRasterizer::install(m_fonts.get());
     m_platform->attachToDirector();
 
     if (m_o.autoplayRounds)

@@ -3,12 +3,23 @@
 #include <memory>
 
 #include "AssetManifest.h"
+#include "engine/services/FileUtils.h"
 #include "engine/services/Log.h"
 #include "engine/services/TextureCache.h"
 
-bool installManifestSizes(const std::string& manifestFile) {
+namespace {
+
+std::optional<assets::Manifest> readManifest(const std::string& fallbackFile, std::string& error) {
+    if (auto text = engine::FileUtils::shared().readText("manifest"))
+        return assets::Manifest::parse(*text);
+    return assets::Manifest::load(fallbackFile, &error);
+}
+
+}  // namespace
+
+bool installManifestSizes(const std::string& fallbackFile) {
     std::string error;
-    auto manifest = assets::Manifest::load(manifestFile, &error);
+    auto manifest = readManifest(fallbackFile, error);
     if (!manifest) {
         engine::log("assets: %s; missing pictures get the default placeholder size", error.c_str());
         return false;

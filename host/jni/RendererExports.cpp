@@ -7,6 +7,7 @@
 #include "JniSupport.h"
 #include "app/AppHost.h"
 #include "engine/core/Director.h"
+#include "engine/ui/TrueTypeFontRasterizer.h"
 #ifdef BINGO_JNI_GLES2
 #include "engine/backend/gles2/Gles2Renderer.h"
 #else
@@ -44,6 +45,13 @@ engine::RecordingRenderer& surfaceRenderer() {
 void surfaceRecreated() {}
 #endif
 
+// System-font labels are drawn from the pack's TrueType fonts, as on every other target. Installed by
+// the first surface, before anything is laid out; never destroyed (labels may outlive any scope here).
+void installFonts() {
+    static engine::TrueTypeFontRasterizer* fonts = new engine::TrueTypeFontRasterizer();
+    engine::FontRasterizer::install(fonts);
+}
+
 }  // namespace
 
 extern "C" {
@@ -58,6 +66,11 @@ JNIEXPORT void JNICALL Java_com_vantorek_bingo_BingoRenderer_nativeSetResourceFo
     AppHost::setResourceFolder(bingojni::utf8Bytes(env, path));
 }
 
+JNIEXPORT void JNICALL Java_com_vantorek_bingo_BingoRenderer_nativeSetResourceArchive(JNIEnv* env, jclass,
+                                                                                      jstring path) {
+    AppHost::setResourceArchive(bingojni::utf8Bytes(env, path));
+}
+
 JNIEXPORT void JNICALL Java_com_vantorek_bingo_BingoRenderer_nativeSetConfigServer(JNIEnv* env, jclass,
                                                                                    jstring host) {
     AppHost::setConfigServerHost(bingojni::utf8Bytes(env, host));
@@ -67,6 +80,7 @@ JNIEXPORT void JNICALL Java_com_vantorek_bingo_BingoRenderer_nativeInit(JNIEnv*,
                                                                         jint height) {
     engine::Director* director = engine::Director::getInstance();
     if (director->renderer() == nullptr) {
+        installFonts();
         director->setRenderer(&surfaceRenderer());
     } else if (director->hasView()) {
         // A second surface: shaders, buffers and every live picture are made again in its context

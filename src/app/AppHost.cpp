@@ -25,7 +25,11 @@ namespace {
 struct HostPaths {
     std::mutex mutex;
     std::optional<std::string> dataFolder;
-    std::optional<std::string> resourceFolder;
+    struct Resources {
+        std::string path;
+        bool archive = false;
+    };
+    std::optional<Resources> resources;
     std::optional<std::string> configServerHost;
 };
 
@@ -78,9 +82,13 @@ void applyHostPaths(bool starting) {
         }
         paths.dataFolder.reset();
     }
-    if (paths.resourceFolder) {
-        engine::FileUtils::shared().setResourceRoot(*paths.resourceFolder);
-        paths.resourceFolder.reset();
+    if (paths.resources) {
+        if (!paths.resources->archive) {
+            engine::FileUtils::shared().setResourceRoot(paths.resources->path);
+        } else if (!engine::FileUtils::shared().setResourceArchive(paths.resources->path)) {
+            engine::log("app: the resource archive cannot be read; pictures, fonts and sounds are missing");
+        }
+        paths.resources.reset();
     }
     if (paths.configServerHost) {
         DataCenterEx::setConfigServerHost(*paths.configServerHost);
@@ -144,7 +152,13 @@ void AppHost::setDataFolder(const std::string& folder) {
 
 void AppHost::setResourceFolder(const std::string& folder) {
     std::lock_guard lock(hostPaths().mutex);
-    hostPaths().resourceFolder = folder;
+    hostPaths().resources = HostPaths::Resources{folder, false};
+}
+
+void AppHost::setResourceArchive(const std::string& archivePath) {
+    HostPaths& paths = hostPaths();
+    std::lock_guard lock(paths.mutex);
+    paths.resources = HostPaths::Resources{archivePath, true};
 }
 
 void AppHost::setConfigServerHost(const std::string& host) {

@@ -20,6 +20,9 @@ public:
     // known. It is taken once: a second folder is ignored with a log line.
     static void setDataFolder(const std::string& folder);
     static void setResourceFolder(const std::string& folder);
+    // Instead of a folder: a zip archive laid out as an app's assets (the app's package itself, whose
+    // pack is under "assets/"). The later of the two calls wins.
+    static void setResourceArchive(const std::string& archivePath);
     static void setConfigServerHost(const std::string& host);
 
     // The native initialisation: called with the surface's pixel size each time the rendering surface

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/desktop/SdlFontRasterizer.h"
 #include "engine/services/FileUtils.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelBMFont.h"
 #include "engine/ui/ParticleSystem.h"
+#include "engine/ui/TrueTypeFontRasterizer.h"
 #include "support/DesktopTestSupport.h"
 #include "support/OffscreenStage.h"
 
@@ -47,7 +47,7 @@ protected:
     void TearDown() override { engine::FontRasterizer::install(nullptr); }
 
     desktop_test::OffscreenStage stage{960, 640};
-    engine::SdlFontRasterizer fonts;
+    engine::TrueTypeFontRasterizer fonts;
 };
 
 TEST_F(TextAndParticles, ALabelShowsItsTextInsideItsBoxAndFollowsANewString) {

@@ -94,10 +94,13 @@ Mix_Chunk* SdlAudioDevice::chunk(const std::string& path) {
     auto it = m_chunks.find(path);
     if (it != m_chunks.end())
         return it->second;
-    std::string full = FileUtils::shared().fullPathForFilename(path);
-    Mix_Chunk* c = full.empty() ? nullptr : Mix_LoadWAV(full.c_str());
+    // Read through the asset source (the pack may be an archive); the chunk decodes it all at once.
+    auto bytes = FileUtils::shared().readFile(path);
+    Mix_Chunk* c = bytes
+                       ? Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1)
+                       : nullptr;
     if (!c)
-        logOnce(path, full.empty() ? "missing sound" : "cannot decode sound");
+        logOnce(path, bytes ? "cannot decode sound" : "missing sound");
     m_chunks[path] = c;  // a failure is remembered: no retry and no log every time it plays
     return c;
 }
@@ -196,10 +199,14 @@ void SdlAudioDevice::playMusic(const std::string& path, bool loop, float volume)
     if (m_music)
         Mix_FreeMusic(m_music);
     m_music = nullptr;
-    std::string full = FileUtils::shared().fullPathForFilename(path);
-    m_music = full.empty() ? nullptr : Mix_LoadMUS(full.c_str());
+    // The music streams from memory while it plays: its bytes live as long as it does.
+    auto bytes = FileUtils::shared().readFile(path);
+    m_musicBytes = bytes ? std::move(*bytes) : std::vector<uint8_t>();
+    m_music = bytes ? Mix_LoadMUS_RW(
+                          SDL_RWFromConstMem(m_musicBytes.data(), static_cast<int>(m_musicBytes.size())), 1)
+                    : nullptr;
     if (!m_music) {
-        logOnce(path, full.empty() ? "missing music" : "cannot decode music");
+        logOnce(path, bytes ? "cannot decode music" : "missing music");
         return;
     }
     Mix_VolumeMusic(mixVolume(volume));

@@ -2,10 +2,12 @@
 
 #include <SDL_mixer.h>
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/services/AudioDevice.h"
 
@@ -50,6 +52,7 @@ private:
     std::map<std::string, Mix_Chunk*> m_chunks;
     std::map<unsigned, int> m_channels;  // effect id -> mixer channel
     Mix_Music* m_music = nullptr;
+    std::vector<uint8_t> m_musicBytes;
     std::set<std::string> m_logged;
     float m_effectsVolume = 1;
 };

@@ -17,6 +17,12 @@ public final class BingoRenderer {
     /** The folder holding the app's pictures, fonts and sounds. */
     public static native void nativeSetResourceFolder(String path);
 
+    /**
+     * Instead of a folder: a zip archive laid out as an app's assets (the pack's files under "assets/"),
+     * e.g. the app's own package, getApplicationInfo().sourceDir. The later of the two calls wins.
+     */
+    public static native void nativeSetResourceArchive(String path);
+
     /** The configuration server's host, e.g. "http://127.0.0.1:18080". */
     public static native void nativeSetConfigServer(String host);
 
