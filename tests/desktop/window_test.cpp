@@ -253,11 +253,21 @@ TEST(DesktopWindow, DrawsWithTheEs2RendererInAWindow) {
     ASSERT_EQ(gles2.height(), 640);
     // The start screen is drawn (not a black window), and drawn as the SDL renderer draws it.
     EXPECT_LT(gles2.share(0, 0, 960, 640, nearBlack), 0.5);
+    // A pixel matches when the desktop picture has its colour at most one pixel away: the ES 2.0
+    // renderer filters a label's texture where the desktop one samples it, so the rows of anti-aliased
+    // text can land a pixel apart.
     long misses = 0;
+    auto differs = [](const Rgb& a, const Rgb& b) {
+        return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
+    };
     for (int y = 0; y < 640; ++y) {
         for (int x = 0; x < 960; ++x) {
-            const Rgb a = gles2.at(x, y), b = desktop.at(x, y);
-            misses += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8 ? 1 : 0;
+            bool matched = false;
+            for (int dy = -1; dy <= 1 && !matched; ++dy)
+                for (int dx = -1; dx <= 1 && !matched; ++dx)
+                    matched = x + dx >= 0 && y + dy >= 0 && x + dx < 960 && y + dy < 640 &&
+                              !differs(gles2.at(x, y), desktop.at(x + dx, y + dy));
+            misses += matched ? 0 : 1;
         }
     }
     EXPECT_LE(double(misses) / (960.0 * 640.0), 0.01);
