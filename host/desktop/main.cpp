@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     DesktopOptionsResult parsed = parseDesktopOptions(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "bingo: %s\n%s", parsed.error.c_str(), desktopUsage().c_str());
+        std::fprintf(stderr, "bingo: %s (see --help)\n", parsed.error.c_str());
         return 2;
     }
     if (parsed.options.help) {

@@ -67,8 +67,11 @@ std::map<std::string, std::string> readIndex(const std::string& file) {
     return index;
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: assetgen --manifest FILE --out DIR [--jobs N] [--stamp FILE]\n");
+constexpr const char* kUsage = "usage: assetgen --manifest FILE --out DIR [--jobs N] [--stamp FILE]\n";
+
+// A usage error: one line naming what is wrong.
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "assetgen: %s (see --help)\n", what.c_str());
     return 2;
 }
 
@@ -81,6 +84,12 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
+        if (a == "--help" || a == "-h") {
+            std::printf("%s", kUsage);
+            return 0;
+        }
+        if (a != "--manifest" && a != "--out" && a != "--stamp" && a != "--jobs")
+            return usageError("unknown option " + a);
         if (a == "--manifest" && (v = next()))
             manifestPath = v;
         else if (a == "--out" && (v = next()))
@@ -90,10 +99,10 @@ int main(int argc, char** argv) {
         else if (a == "--jobs" && (v = next()))
             jobs = static_cast<unsigned>(std::max(1, std::atoi(v)));
         else
-            return usage();
+            return usageError(a + " needs a value");
     }
     if (manifestPath.empty() || outDir.empty())
-        return usage();
+        return usageError("--manifest and --out are needed");
 
     auto started = std::chrono::steady_clock::now();
     std::string error;

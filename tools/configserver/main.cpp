@@ -34,6 +34,24 @@ void printUsage(const char* program) {
     }
 }
 
+// The flags that take a value: the server's own and one per configuration key.
+bool knownFlag(const std::string& flag) {
+    for (const char* own : {"--config", "--delay", "--exit-with-parent", "--port", "--status"}) {
+        if (flag == own) {
+            return true;
+        }
+    }
+    if (flag.rfind("--", 0) != 0) {
+        return false;
+    }
+    for (const auto& name : configserver::configKeys()) {
+        if (flag.compare(2, std::string::npos, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool parseNumber(const char* text, long long& value) {
     char* end = nullptr;
     value = std::strtoll(text, &end, 10);
@@ -56,6 +74,11 @@ int main(int argc, char** argv) {
         if (flag == "--help" || flag == "-h") {
             printUsage(argv[0]);
             return 0;
+        }
+        if (!knownFlag(flag)) {
+            std::fprintf(stderr, "%s %s (see --help)\n",
+                         flag.rfind("--", 0) == 0 ? "unknown flag" : "unexpected argument", flag.c_str());
+            return 2;
         }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "missing value after %s\n", flag.c_str());
@@ -85,20 +108,8 @@ int main(int argc, char** argv) {
             port = static_cast<int>(number);
         } else if (flag == "--status") {
             status = static_cast<int>(number);
-        } else if (flag.rfind("--", 0) == 0) {
-            const std::string key = flag.substr(2);
-            bool known = false;
-            for (const auto& name : configserver::configKeys()) {
-                known = known || name == key;
-            }
-            if (!known) {
-                std::fprintf(stderr, "unknown flag %s (see --help)\n", flag.c_str());
-                return 2;
-            }
-            overrides.set(key, number);
         } else {
-            std::fprintf(stderr, "unexpected argument %s (see --help)\n", flag.c_str());
-            return 2;
+            overrides.set(flag.substr(2), number);
         }
     }
     for (const auto& [key, number] : overrides.members) {

@@ -20,8 +20,7 @@
 namespace {
 
 void usage() {
-    std::fprintf(
-        stderr,
+    std::printf(
         "usage: bingo-economy [--players N] [--rounds N | --days N] [--policy perfect|slow|nopowerups|all]\n"
         "                     [--block-percent N] [--seed N] [--workers N] [--out DIR]\n"
         "                     [--sweep-rounds N] [--sessions-per-day N] [--session-rounds N]\n"
@@ -73,6 +72,10 @@ int main(int argc, char** argv) {
             ++i;
         };
         long long v = 0;
+        if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        }
         if (arg == "--players") {
             number(1, 10'000'000, v);
             plan.players = static_cast<int>(v);
@@ -106,10 +109,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--skew-chest-table") {
             number(1, 12, v);
             skewStage = static_cast<int>(v);
-        } else if (arg == "--policy" && i + 1 < argc) {
-            policy = argv[++i];
-        } else if (arg == "--out" && i + 1 < argc) {
-            out = argv[++i];
+        } else if (arg == "--policy" || arg == "--out") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "bingo-economy: %s needs a value\n", arg.c_str());
+                return 2;
+            }
+            (arg == "--policy" ? policy : out) = argv[++i];
         } else if (arg == "--sealed-saves") {
             plan.config.sealedSaves = true;
         } else if (arg == "--no-plots") {
@@ -119,7 +124,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--no-progress") {
             plan.progress = false;
         } else {
-            usage();
+            std::fprintf(stderr, "bingo-economy: unknown option %s (see --help)\n", arg.c_str());
             return 2;
         }
     }
@@ -129,8 +134,7 @@ int main(int argc, char** argv) {
         }
     }
     if (plan.policies.empty()) {
-        std::fprintf(stderr, "bingo-economy: unknown policy %s\n", policy.c_str());
-        usage();
+        std::fprintf(stderr, "bingo-economy: unknown policy %s (see --help)\n", policy.c_str());
         return 2;
     }
     if (::mkdir(out.c_str(), 0755) != 0 && errno != EEXIST) {
