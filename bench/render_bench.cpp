@@ -302,16 +302,19 @@ private:
     std::string m_error;
 };
 
-// One run of quads the direct paths draw alike.
+// One run of quads the direct paths draw alike; without a texture, one solid rectangle (a dimmed
+// screen), which a hand-written SDL program fills with SDL_RenderFillRect.
 struct Batch {
     SDL_Texture* texture = nullptr;
+    SDL_FRect fill{};
+    SDL_Color fillColour{};
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     SDL_Rect clip{};
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
 };
 
-// One sprite for SDL_RenderCopyEx.
+// One sprite for SDL_RenderCopyEx (without a texture: a solid rectangle for SDL_RenderFillRect).
 struct Copy {
     SDL_Texture* texture = nullptr;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
@@ -358,8 +361,27 @@ RecordedFrame record(const engine::DrawList& list, const engine::Viewport& v, en
                           v.viewportPx.origin.y + (v.designSize.height - p.y) * v.scale};
     };
     for (const engine::DrawQuad& q : list.quads()) {
-        if (q.color.a == 0 || !q.texture)
+        if (q.color.a == 0)
             continue;
+        if (!q.texture) {
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            for (const engine::DrawVertex& vertex : q.vertices) {
+                const SDL_FPoint p = px(vertex.position);
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x),
+                y1 = std::max(y1, p.y);
+            }
+            const SDL_FRect rect{x0, y0, x1 - x0, y1 - y0};
+            const SDL_Color colour{q.color.r, q.color.g, q.color.b, q.color.a};
+            const SDL_Rect clip = clipFor(list, q.scissorIndex, v);
+            frame.batches.push_back(Batch{nullptr, rect, colour, directBlend(q.blend), clip, {}, {}});
+            Copy fill;
+            fill.blend = directBlend(q.blend);
+            fill.clip = clip;
+            fill.target = rect;
+            fill.colour = colour;
+            frame.copies.push_back(fill);
+            continue;
+        }
         SDL_Texture* texture = renderer.textureFor(q.texture);
         if (!texture)
             continue;
@@ -370,7 +392,7 @@ RecordedFrame record(const engine::DrawList& list, const engine::Viewport& v, en
 
         if (frame.batches.empty() || frame.batches.back().texture != texture ||
             frame.batches.back().blend != blend || !sameRect(frame.batches.back().clip, clip)) {
-            frame.batches.push_back(Batch{texture, blend, clip, {}, {}});
+            frame.batches.push_back(Batch{texture, {}, {}, blend, clip, {}, {}});
         }
         Batch& batch = frame.batches.back();
         const int base = int(batch.vertices.size());
@@ -415,10 +437,20 @@ void clearFrame(SDL_Renderer* sdl) {
     SDL_RenderClear(sdl);
 }
 
+void fillRect(SDL_Renderer* sdl, const SDL_FRect& rect, SDL_Color colour, SDL_BlendMode blend) {
+    SDL_SetRenderDrawBlendMode(sdl, blend);
+    SDL_SetRenderDrawColor(sdl, colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderFillRectF(sdl, &rect);
+}
+
 void drawGeometry(SDL_Renderer* sdl, const RecordedFrame& frame) {
     clearFrame(sdl);
     for (const Batch& b : frame.batches) {
         SDL_RenderSetClipRect(sdl, &b.clip);
+        if (!b.texture) {
+            fillRect(sdl, b.fill, b.fillColour, b.blend);
+            continue;
+        }
         SDL_SetTextureBlendMode(b.texture, b.blend);
         SDL_RenderGeometry(sdl, b.texture, b.vertices.data(), int(b.vertices.size()), b.indices.data(),
                            int(b.indices.size()));
@@ -430,6 +462,10 @@ void drawCopies(SDL_Renderer* sdl, const RecordedFrame& frame) {
     clearFrame(sdl);
     for (const Copy& c : frame.copies) {
         SDL_RenderSetClipRect(sdl, &c.clip);
+        if (!c.texture) {
+            fillRect(sdl, c.target, c.colour, c.blend);
+            continue;
+        }
         SDL_SetTextureBlendMode(c.texture, c.blend);
         SDL_SetTextureColorMod(c.texture, c.colour.r, c.colour.g, c.colour.b);
         SDL_SetTextureAlphaMod(c.texture, c.colour.a);
@@ -480,6 +516,7 @@ void engineFrames(benchmark::State& state, SceneBuilder build, const char* name)
         stage.platform().writeScreenshot(std::string(folder) + "/" + name + ".png");
     setFrameCounters(state, engine::Director::getInstance()->lastDrawList().size(),
                      stage.renderer().geometryCallsLastFrame());
+    state.counters["sdl_draw_calls"] = double(stage.renderer().geometryCallsLastFrame());
 }
 
 enum class DirectKind { Geometry, CopyEx, Renderer };
@@ -628,6 +665,11 @@ public:
                                        " us: gles2_over_direct = " +
                                        std::to_string(counter("gles2_over_direct")) + " (goal <= 1.15)");
             }
+            if (name.rfind("BM_RealRoundScene/engine", 0) == 0 && summary) {
+                auto found = run.counters.find("sdl_draw_calls");
+                if (found != run.counters.end())
+                    m_realRoundCalls = double(found->second);
+            }
             const std::string base = name.substr(0, name.find("_mean"));
             if (run.run_type == Run::RT_Aggregate || !m_seenMean.count(base))
                 m_times[base] = run.GetAdjustedRealTime();
@@ -653,8 +695,11 @@ public:
                 "engine / fastest direct = %.3f (goal <= 1.25)\n",
                 scene, 1e6 / engineTime->second, 1e6 / geometry->second, 1e6 / copies->second,
                 engineTime->second / fastest);
-            if (s == "BM_RealRoundScene")
+            if (s == "BM_RealRoundScene") {
                 std::printf("round_scene_over_direct = %.3f (goal <= 1.10)\n", engineTime->second / fastest);
+                std::printf("sdl_draw_calls = %.0f per frame of the real round scene (goal <= 12)\n",
+                            m_realRoundCalls);
+            }
         }
     }
 
@@ -662,6 +707,7 @@ private:
     std::map<std::string, double> m_times;  // microseconds per frame
     std::map<std::string, bool> m_seenMean;
     std::vector<std::string> m_gles2Lines;
+    double m_realRoundCalls = 0;
 };
 
 }  // namespace

@@ -9,7 +9,8 @@
 namespace engine {
 
 // What actually makes sound. The audio engine keeps the state (ids, volumes, what music plays) and tells
-// the device; the desktop backend plugs in SDL_mixer, tests and the headless backend the recorder.
+// the device; the desktop program and the phone plug in OpenAL Soft, tests and the headless backend the
+// recorder.
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;

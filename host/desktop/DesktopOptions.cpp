@@ -58,6 +58,8 @@ std::string desktopUsage() {
            "                           ES 2.0 window context or, headless, an offscreen EGL context\n"
            "  --reference-dir DIR      with --renderer gles2: every screenshot is also drawn by the sdl\n"
            "                           renderer from the same frame and written here, to compare\n"
+           "  --first-frame            print one line once the first frame is presented (its wall-clock\n"
+           "                           time and the shared libraries loaded by then), then quit\n"
            "  --help                   this text\n"
            "Keys: Escape = back, F9 = go to the background and back, mouse = touch.\n";
 }
@@ -78,6 +80,8 @@ DesktopOptionsResult parseDesktopOptions(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--first-frame") {
+            o.firstFrame = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--verbose") {
@@ -168,6 +172,10 @@ DesktopOptionsResult parseDesktopOptions(const std::vector<std::string>& args) {
             r.error = "unknown option " + a;
             return r;
         }
+    }
+    if (o.firstFrame && o.headless) {
+        r.error = "--first-frame needs a window (headless frames are not presented)";
+        return r;
     }
     if (!o.referenceDir.empty() && o.renderer != "gles2") {
         r.error = "--reference-dir needs --renderer gles2";

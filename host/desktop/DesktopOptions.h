@@ -24,6 +24,7 @@ struct DesktopOptions {
     int height = 640;
     std::string renderer = "sdl";  // "sdl" (SDL's renderer) or "gles2" (the phone's OpenGL ES 2.0 one)
     std::string referenceDir;      // gles2: each picture taken is also drawn by the SDL renderer, here
+    bool firstFrame = false;       // print when the first frame was presented, then quit (start-up bench)
 };
 
 struct DesktopOptionsResult {

@@ -15,12 +15,14 @@
 #include "ManifestSizes.h"
 #include "ScreenshotTour.h"
 #include "SessionLog.h"
+#include "StartupReport.h"
 #include "app/DesktopPlatformHost.h"
 #include "app/GameApplication.h"
 #include "app/PlatformAPI.h"
 #include "data/DataCenterEx.h"
 #include "engine/backend/desktop/DesktopPlatform.h"
-#include "engine/backend/desktop/SdlAudioDevice.h"
+#include "engine/backend/desktop/SdlDiagnostics.h"
+#include "engine/backend/openal/OpenAlAudioDevice.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -205,7 +207,14 @@ bool Session::setUp() {
     } else {
         m_platform = engine::DesktopPlatform::createWindow("Bingo", m_o.width, m_o.height, &error, kind);
         if (m_platform) {
-            engine::AudioEngine::shared().setDevice(std::make_unique<engine::SdlAudioDevice>());
+            // The phone's sound path (OpenAL Soft, Ogg Vorbis). The sound libraries under it print their
+            // complaints (no sound server, no card) on stderr while it probes them: they go to the log.
+            std::unique_ptr<engine::OpenAlAudioDevice> audio;
+            {
+                engine::StderrToEngineLog quiet("audio library: ");
+                audio = std::make_unique<engine::OpenAlAudioDevice>();
+            }
+            engine::AudioEngine::shared().setDevice(std::move(audio));
             // One line per click, so a session (or a test driving the window) can see input arrive.
             m_platform->setClickObserver([](int x, int y) { engine::log("desktop: click at %d,%d", x, y); });
         }
@@ -377,6 +386,10 @@ int Session::runWindow() {
             continue;
         }
         frame();
+        if (m_o.firstFrame) {
+            m_log.say("bingo: first frame presented: %s", startupReportLine().c_str());
+            return 0;
+        }
         if (autoplayDone())
             return m_autoplay->exitStatus();
         if (m_platform->inSimulatedBackground())

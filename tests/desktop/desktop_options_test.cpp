@@ -82,6 +82,7 @@ TEST(DesktopOptions, RefusesBadCommandLinesWithAReason) {
         {{"--renderer"}, "needs a value"},
         {{"--reference-dir", "/tmp/r"}, "--renderer gles2"},
         {{"--renderer", "sdl", "--reference-dir", "/tmp/r"}, "--renderer gles2"},
+        {{"--first-frame", "--headless"}, "needs a window"},
     };
     for (const auto& c : cases) {
         auto r = parseDesktopOptions(c.args);

@@ -101,7 +101,7 @@ std::map<std::string, std::string> windowEnvironment(const std::string& display)
             {"SDL_VIDEODRIVER", "x11"},
             {"SDL_RENDER_DRIVER", "software"},
             {"SDL_FRAMEBUFFER_ACCELERATION", "0"},  // nor GL to show the software frames
-            {"SDL_AUDIODRIVER", "dummy"},
+            {"ALSOFT_DRIVERS", "null"},             // OpenAL Soft plays into nothing: no sound card needed
             {"ASAN_OPTIONS", asan}};
 }
 
@@ -211,6 +211,31 @@ TEST(DesktopWindow, PlaysOnTheEmbeddedServerAndEndsOnAQuitRequest) {
     EXPECT_EQ(*code, 0) << log();
     EXPECT_NE(readText(console).find("bingo: ending after"), std::string::npos) << log();
     EXPECT_FALSE(std::filesystem::is_empty(work.path() + "/data")) << "nothing saved in the data folder";
+}
+
+// --first-frame, the start-up benchmark's probe: one line once the first frame is shown, then the end.
+TEST(DesktopWindow, FirstFrameReportsItsPresentAndQuits) {
+    const std::string xvfb = findOnPath("Xvfb");
+    if (xvfb.empty())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs xvfb)";
+    VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.start(xvfb, error)) << error;
+    ScopedTempDir work("bingo-first-frame");
+    const std::string console = work.path() + "/console.txt";
+    ChildProcess bingo;
+    ASSERT_TRUE(bingo.start(BINGO_PROGRAM, {"--data-dir", work.path() + "/data", "--first-frame"}, console,
+                            windowEnvironment(display.display())));
+    auto code = bingo.waitFor(240.0);
+    ASSERT_TRUE(code.has_value()) << "still running after its first frame\n" << readText(console);
+    EXPECT_EQ(*code, 0) << readText(console);
+    const std::string text = readText(console);
+    const auto at = text.find("bingo: first frame presented: first_present_unix_us=");
+    ASSERT_NE(at, std::string::npos) << text;
+    const auto libraries = text.find(" shared_libraries=", at);
+    ASSERT_NE(libraries, std::string::npos) << text;
+    // At least the C library, the C++ library and SDL.
+    EXPECT_GE(std::atoi(text.c_str() + libraries + 18), 3) << text;
 }
 
 // --renderer gles2: the phone's renderer in an ES 2.0 context of the window (Mesa's, on the virtual

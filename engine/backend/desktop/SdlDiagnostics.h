@@ -4,7 +4,7 @@
 
 namespace engine {
 
-// SDL's own log lines (SDL_Log and friends, SDL_mixer's too) go to the engine log. Once per process;
+// SDL's own log lines (SDL_Log and friends) go to the engine log. Once per process;
 // calling again does nothing.
 void routeSdlLogToEngineLog();
 

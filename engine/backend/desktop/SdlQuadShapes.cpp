@@ -139,4 +139,18 @@ bool asRectangleCopy(const SDL_Vertex v[4], const DrawVertex (&design)[4], Recta
     return true;
 }
 
+bool asWholePixelRect(const SDL_Vertex v[4], SDL_Rect& rect) {
+    for (int i = 0; i < 4; ++i) {
+        if (v[i].position.x != std::floor(v[i].position.x) || v[i].position.y != std::floor(v[i].position.y))
+            return false;
+    }
+    const SDL_FPoint p0 = v[0].position, p1 = v[1].position, p2 = v[2].position, p3 = v[3].position;
+    // The bottom side runs along x, the left side up the screen (towards smaller y).
+    if (p0.y != p1.y || p2.y != p3.y || p1.x != p2.x || p0.x != p3.x || p1.x <= p0.x || p3.y >= p0.y)
+        return false;
+    rect = SDL_Rect{static_cast<int>(p0.x), static_cast<int>(p3.y), static_cast<int>(p1.x - p0.x),
+                    static_cast<int>(p0.y - p3.y)};
+    return true;
+}
+
 }  // namespace engine

@@ -34,4 +34,10 @@ struct RectangleCopy {
 // rectangle of its texture, straight or stored a quarter turned; false for anything else.
 bool asRectangleCopy(const SDL_Vertex v[4], const DrawVertex (&design)[4], RectangleCopy& out);
 
+// The frame-pixel rectangle of a quad's corners (y down; bottom-left, bottom-right, top-right, top-left)
+// when they are whole pixels on an upright rectangle; false for anything else. SDL's software renderer
+// fills such a solid quad with SDL_RenderFillRect to the very same pixels as its two triangles, in
+// one pass instead of a scratch surface per triangle.
+bool asWholePixelRect(const SDL_Vertex v[4], SDL_Rect& rect);
+
 }  // namespace engine

@@ -361,6 +361,24 @@ void SdlRenderer::submit(const DrawList& frame) {
             const DrawVertex& v = q.vertices[i];
             corners[i] = SDL_Vertex{toPixels(v.position), colour, SDL_FPoint{v.texel.x / tw, v.texel.y / th}};
         }
+        if (m_software && !q.texture && plan.path == BlendPath::BuiltIn) {
+            // A solid rectangle (a dimmed screen): one blended fill instead of two triangles, each
+            // blended through a scratch surface of its own.
+            SDL_Rect rect;
+            if (asWholePixelRect(corners, rect)) {
+                flush(runTexture, runMode);
+                if (scissor != runScissor) {
+                    SDL_RenderSetClipRect(m_renderer, &clip);
+                    runScissor = scissor;
+                    runClip = clip;
+                }
+                SDL_SetRenderDrawBlendMode(m_renderer, plan.mode);
+                SDL_SetRenderDrawColor(m_renderer, colour.r, colour.g, colour.b, colour.a);
+                SDL_RenderFillRect(m_renderer, &rect);
+                ++m_calls;
+                continue;
+            }
+        }
         const bool cuttable = m_software && q.texture;
         const ClipFit fit = fitToClip(corners, clip, cuttable ? q.texture->pixelsWide() : 0,
                                       cuttable ? q.texture->pixelsHigh() : 0);

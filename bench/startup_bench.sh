@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Start-up benchmark (not a test): how long `bingo` takes from launch to its first presented frame,
+# next to a minimal SDL2 program (bench/startup/BareSdlWindow.cpp: a window, a renderer, one present),
+# both in windows on one virtual X display (Xvfb), interleaved run by run. Prints the median of each,
+# their ratio start_over_bare_sdl (goal <= 1.2) and the shared libraries each had loaded at its first
+# present (goal for bingo <= 70).
+#
+#   bash bench/startup_bench.sh [BUILD_DIR] [RUNS]     (defaults: build/default, 9 runs; at least 7)
+#
+# Both programs print "first_present_unix_us=N shared_libraries=K" once their first frame is shown; the
+# launch time is taken just before each program is started, so both pay the same fork and exec.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/default}
+runs=${2:-9}
+if ((runs < 7)); then
+    echo "startup_bench: at least 7 runs" >&2
+    exit 2
+fi
+bingo=$build/host/desktop/bingo
+bare=$build/bench/bare_sdl_window
+for program in "$bingo" "$bare"; do
+    if [[ ! -x $program ]]; then
+        echo "startup_bench: $program is not built (cmake --build --preset default --target bingo_program bare_sdl_window)" >&2
+        exit 1
+    fi
+done
+command -v Xvfb >/dev/null || { echo "startup_bench: Xvfb is not installed" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/startup-bench-XXXXXX)
+xvfb_pid=
+cleanup() {
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# Xvfb picks a free display itself and writes its number to the descriptor given.
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 1 200); do
+    [[ -s $work/display ]] && break
+    sleep 0.05
+done
+[[ -s $work/display ]] || { echo "startup_bench: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$work/display")
+
+# One launch: prints "MICROSECONDS LIBRARIES" (launch to first present).
+measure() {
+    local started line present libraries
+    started=${EPOCHREALTIME/./}
+    line=$("$@" 2>/dev/null | grep -o 'first_present_unix_us=[0-9]* shared_libraries=[0-9]*' || true)
+    if [[ -z $line ]]; then
+        echo "startup_bench: no first-frame line from $1" >&2
+        exit 1
+    fi
+    present=${line#first_present_unix_us=}
+    present=${present%% *}
+    libraries=${line##*shared_libraries=}
+    echo "$((present - started)) $libraries"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+: >"$work/bingo" && : >"$work/bare"
+for run in $(seq 1 "$runs"); do
+    data=$work/data-$run
+    # Alternate which goes first, so neither always finds the caches warmer.
+    if ((run % 2)); then
+        measure "$bare" >>"$work/bare"
+        measure "$bingo" --first-frame --data-dir "$data" >>"$work/bingo"
+    else
+        measure "$bingo" --first-frame --data-dir "$data" >>"$work/bingo"
+        measure "$bare" >>"$work/bare"
+    fi
+    echo "run $run: bingo $(tail -n1 "$work/bingo" | cut -d' ' -f1) us, bare SDL $(tail -n1 "$work/bare" | cut -d' ' -f1) us"
+done
+bingo_us=$(cut -d' ' -f1 "$work/bingo" | median)
+bare_us=$(cut -d' ' -f1 "$work/bare" | median)
+bingo_libs=$(cut -d' ' -f2 "$work/bingo" | median)
+bare_libs=$(cut -d' ' -f2 "$work/bare" | median)
+awk -v a="$bingo_us" -v b="$bare_us" 'BEGIN { printf "first present (median of runs): bingo %.1f ms, bare SDL %.1f ms\n", a / 1000, b / 1000 }'
+awk -v a="$bingo_us" -v b="$bare_us" 'BEGIN { printf "start_over_bare_sdl = %.3f (goal <= 1.2)\n", a / b }'
+echo "shared_libraries = $bingo_libs (goal <= 70); bare SDL program: $bare_libs"
