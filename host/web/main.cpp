@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "DesktopOptions.h"
+#include "ScreenshotTour.h"
 #include "WebSession.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 
 namespace {
 
@@ -76,6 +79,11 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 extern "C" EMSCRIPTEN_KEEPALIVE void bingo_page_hidden() {
     if (g_session)
         g_session->pageHidden();
+}
+
+// Whether the connection-error dialog shows (the page's tests look for it).
+extern "C" EMSCRIPTEN_KEEPALIVE int bingo_connection_error_shown() {
+    return connectionErrorShown(engine::Director::getInstance()->runningScene()) ? 1 : 0;
 }
 
 int main(int argc, char** argv) {

@@ -96,10 +96,21 @@ function waitForLine(page, pattern, timeoutMs = 240000) {
   const found = page.lines.find((l) => pattern.test(l));
   if (found) return Promise.resolve(found);
   return new Promise((resolve, reject) => {
-    const waiter = { test: (t) => pattern.test(t), resolve };
+    const timer = setTimeout(() => reject(new Error('no line like ' + pattern + ' in:\n' + page.lines.join('\n'))),
+                             timeoutMs);
+    const waiter = { test: (t) => pattern.test(t), resolve: (t) => { clearTimeout(timer); resolve(t); } };
     page.waiters.push(waiter);
-    setTimeout(() => reject(new Error('no line like ' + pattern + ' in:\n' + page.lines.join('\n'))), timeoutMs);
   });
 }
 
-module.exports = { root, webDir, nativeDir, startServer, stopServer, launchBrowser, openPage, waitForLine };
+// Resolves once `probe` (run in the page's own world, where the game's Module is) returns true.
+async function waitForPage(page, probe, timeoutMs = 240000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    if (await page.evaluate(probe)) return;
+    if (Date.now() > deadline) throw new Error('the page never reached ' + probe + ':\n' + page.lines.join('\n'));
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+module.exports = { waitForPage, root, webDir, nativeDir, startServer, stopServer, launchBrowser, openPage, waitForLine };

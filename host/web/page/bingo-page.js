@@ -64,6 +64,7 @@
   let storageUsable = false;
   let syncing = false;
   let syncAgain = false;
+  let vanishedRetries = 0;
   function persist() {
     if (!storageUsable) return;
     if (syncing) {
@@ -73,10 +74,15 @@
     syncing = true;
     FS.syncfs(false, function (error) {
       syncing = false;
-      if (error) {
+      if (error && error.errno === 44 && ++vanishedRetries < 20) {
+        // A file the write had listed was renamed or removed by the game meanwhile (ENOENT): the
+        // next write sees the folder as it is now.
+        syncAgain = true;
+      } else if (error) {
         showMessage('The browser refused to store the save (' + (error.message || error) +
                     '): progress from now on may not be kept.');
       } else {
+        vanishedRetries = 0;
         Module.bingoPersisted = (Module.bingoPersisted || 0) + 1;
       }
       if (syncAgain) {
