@@ -19,6 +19,7 @@
 #include "engine/services/Log.h"
 #include "engine/services/Settings.h"
 #include "engine/services/TextureCache.h"
+#include "engine/ui/TrueTypeFontRasterizer.h"
 
 namespace {
 
@@ -84,6 +85,9 @@ bool WebSession::setUp() {
         m_log.warn("bingo: this browser gives the page no WebGL, so the game cannot be drawn");
         return false;
     }
+    // The same TrueType rasterizer as the desktop and the phone, reading the fonts from the pack.
+    m_fonts = std::make_unique<engine::TrueTypeFontRasterizer>();
+    engine::FontRasterizer::install(m_fonts.get());
     m_renderer = std::make_unique<engine::Gles2Renderer>();
     engine::Director::getInstance()->setRenderer(m_renderer.get());
     updateFrameSize();

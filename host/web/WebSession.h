@@ -8,6 +8,7 @@
 #include "app/GameApplication.h"
 #include "engine/backend/gles2/Gles2Renderer.h"
 #include "engine/services/Clock.h"
+#include "engine/ui/TrueTypeFontRasterizer.h"
 
 // The game in the page: the desktop program's options (from the page's URL), one frame per animation
 // frame of the browser (or, on the virtual clock, as many as fit in one), drawn with WebGL through the
@@ -42,6 +43,7 @@ private:
     double m_realStart = 0;
     bool m_stopped = false;
     bool m_hidden = false;
+    std::unique_ptr<engine::TrueTypeFontRasterizer> m_fonts;
     std::unique_ptr<engine::Gles2Renderer> m_renderer;
     std::unique_ptr<GameApplication> m_app;
     std::unique_ptr<Autoplay> m_autoplay;
