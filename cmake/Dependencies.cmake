@@ -1,11 +1,16 @@
 # Every dependency is a Debian package; scripts/install-deps lists them.
+# The browser build (emscripten) links none of the system's libraries: it takes only the header-only
+# ones, from folders that hold nothing else (the compiler must not see the build machine's /usr/include).
+if(EMSCRIPTEN)
+    include(cmake/WebDependencies.cmake)
+    return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(SQLite3 REQUIRED)
-pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # The resource pack can be read from a zip archive laid out as an app's assets.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
@@ -13,15 +18,11 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal vorbisfile)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb REQUIRED)
+find_path(RAPIDXML_INCLUDE_DIR rapidxml.hpp PATHS /usr/include/rapidxml REQUIRED)
 add_library(thirdparty_headers INTERFACE)
-target_include_directories(thirdparty_headers SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR} ${STB_INCLUDE_DIR})
-# RapidJSON: std::string support on.
-target_compile_definitions(thirdparty_headers INTERFACE RAPIDJSON_HAS_STDSTRING=1)
-# and its memory pool aligned to 8 bytes on 32-bit machines too (its default there is 4, short of the
-# alignment of the doubles and 64-bit integers its values hold: undefined behaviour on 32-bit ARM).
-# (A function-like macro, so an option: CMake drops such definitions.)
-target_compile_options(thirdparty_headers INTERFACE
-    "-DRAPIDJSON_ALIGN(x)=(((x) + static_cast<size_t>(7u)) & ~static_cast<size_t>(7u))")
+target_include_directories(thirdparty_headers SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR} ${STB_INCLUDE_DIR}
+                                                               ${RAPIDXML_INCLUDE_DIR})
+include(cmake/ThirdPartyOptions.cmake)
 
 if(BINGO_BENCH)
     find_package(benchmark REQUIRED)

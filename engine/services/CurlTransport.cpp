@@ -134,4 +134,8 @@ std::shared_ptr<HttpTransport> makeCurlTransport() {
     return std::make_shared<CurlTransport>();
 }
 
+std::shared_ptr<HttpTransport> makeDefaultHttpTransport() {
+    return makeCurlTransport();
+}
+
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include "engine/core/TaskQueue.h"
 #include "engine/services/Clock.h"
-#include "engine/services/CurlTransport.h"
 
 namespace engine {
 
@@ -13,7 +12,7 @@ HttpClient& HttpClient::shared() {
 
 HttpClient::HttpClient(std::shared_ptr<HttpTransport> transport, int workers)
     : m_workerCount(workers < 1 ? 1 : workers),
-      m_transport(transport ? std::move(transport) : makeCurlTransport()) {
+      m_transport(transport ? std::move(transport) : makeDefaultHttpTransport()) {
     // Built first, so it outlives the workers that post to it.
     TaskQueue::shared();
 }
@@ -24,7 +23,7 @@ HttpClient::~HttpClient() {
 
 void HttpClient::setTransport(std::shared_ptr<HttpTransport> transport) {
     std::lock_guard lock(m_mutex);
-    m_transport = transport ? std::move(transport) : makeCurlTransport();
+    m_transport = transport ? std::move(transport) : makeDefaultHttpTransport();
 }
 
 void HttpClient::send(HttpRequest request, Callback callback) {

@@ -34,7 +34,7 @@ public:
 
     static HttpClient& shared();
 
-    // `transport` nullptr: libcurl.
+    // `transport` nullptr: the platform's (makeDefaultHttpTransport).
     explicit HttpClient(std::shared_ptr<HttpTransport> transport = nullptr, int workers = 2);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;

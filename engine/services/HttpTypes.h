@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,5 +42,9 @@ public:
     virtual ~HttpTransport() = default;
     virtual HttpResponse perform(const HttpRequest& request, const std::atomic<bool>& cancelled) = 0;
 };
+
+// The platform's transport, chosen when the program is linked: libcurl (CurlTransport.cpp) or the
+// browser's fetch (backend/web).
+std::shared_ptr<HttpTransport> makeDefaultHttpTransport();
 
 }  // namespace engine

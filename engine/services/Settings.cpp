@@ -45,6 +45,11 @@ Settings::~Settings() {
     close();
 }
 
+void Settings::setStorage(std::unique_ptr<SettingsStorage> storage) {
+    if (!m_open && storage)
+        m_storage = std::move(storage);
+}
+
 std::string Settings::path(const char* name) const {
     return m_folder + "/" + name;
 }

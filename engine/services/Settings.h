@@ -37,6 +37,9 @@ public:
     // cannot be read, that store holds what could be read and nothing on disk is touched.
     bool open(const std::string& folder);
     void close();
+    // The storage the next open() uses (a host whose files need more than the file system's sync, such
+    // as the browser's). Ignored while the store is open.
+    void setStorage(std::unique_ptr<SettingsStorage> storage);
 
     bool getBool(const std::string& key, bool fallback = false) const;
     void setBool(const std::string& key, bool value);

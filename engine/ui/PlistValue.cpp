@@ -1,11 +1,12 @@
 #include "engine/ui/PlistValue.h"
 
-#include <tinyxml2.h>
+#include <rapidxml.hpp>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -22,19 +23,43 @@ std::string_view trim(std::string_view text) {
     return text.substr(begin, end - begin + 1);
 }
 
-std::optional<PlistValue> convert(const tinyxml2::XMLElement* element, int depth, std::string& error);
+using Element = rapidxml::xml_node<char>;
 
-std::optional<PlistValue> convertDict(const tinyxml2::XMLElement* element, int depth, std::string& error) {
+// Child elements only: comments, processing instructions and CDATA sections are passed by.
+const Element* firstElement(const Element* parent) {
+    const Element* child = parent->first_node();
+    while (child && child->type() != rapidxml::node_element)
+        child = child->next_sibling();
+    return child;
+}
+
+const Element* nextElement(const Element* element) {
+    const Element* next = element->next_sibling();
+    while (next && next->type() != rapidxml::node_element)
+        next = next->next_sibling();
+    return next;
+}
+
+std::string_view nameOf(const Element* element) {
+    return std::string_view(element->name(), element->name_size());
+}
+
+// The element's text (entities decoded), empty when it has none.
+std::string_view textOf(const Element* element) {
+    return std::string_view(element->value(), element->value_size());
+}
+
+std::optional<PlistValue> convert(const Element* element, int depth, std::string& error);
+
+std::optional<PlistValue> convertDict(const Element* element, int depth, std::string& error) {
     PlistValue dict = PlistValue::makeDict();
-    for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child;
-         child = child->NextSiblingElement()) {
-        if (std::strcmp(child->Name(), "key") != 0) {
+    for (const Element* child = firstElement(element); child; child = nextElement(child)) {
+        if (nameOf(child) != "key") {
             error = "dict entry without key";
             return std::nullopt;
         }
-        const char* keyText = child->GetText();
-        std::string key = keyText ? keyText : "";
-        const tinyxml2::XMLElement* valueElement = child->NextSiblingElement();
+        std::string key(textOf(child));
+        const Element* valueElement = nextElement(child);
         if (!valueElement) {
             error = "key '" + key + "' has no value";
             return std::nullopt;
@@ -48,20 +73,19 @@ std::optional<PlistValue> convertDict(const tinyxml2::XMLElement* element, int d
     return dict;
 }
 
-std::optional<PlistValue> convert(const tinyxml2::XMLElement* element, int depth, std::string& error) {
+std::optional<PlistValue> convert(const Element* element, int depth, std::string& error) {
     if (depth > kMaxDepth) {
         error = "nesting too deep";
         return std::nullopt;
     }
-    std::string_view name = element->Name();
-    const char* rawText = element->GetText();
-    std::string text = rawText ? std::string(trim(rawText)) : std::string();
+    std::string_view name = nameOf(element);
+    std::string_view rawText = textOf(element);
+    std::string text(trim(rawText));
     if (name == "dict")
         return convertDict(element, depth, error);
     if (name == "array") {
         PlistValue array = PlistValue::makeArray();
-        for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child;
-             child = child->NextSiblingElement()) {
+        for (const Element* child = firstElement(element); child; child = nextElement(child)) {
             auto value = convert(child, depth + 1, error);
             if (!value)
                 return std::nullopt;
@@ -70,7 +94,7 @@ std::optional<PlistValue> convert(const tinyxml2::XMLElement* element, int depth
         return array;
     }
     if (name == "string")
-        return PlistValue::makeString(rawText ? rawText : "");
+        return PlistValue::makeString(std::string(rawText));
     if (name == "integer" || name == "real") {
         auto number = parseNumberText(text);
         if (!number) {
@@ -181,19 +205,26 @@ std::optional<double> parseNumberText(std::string_view text) {
 }
 
 std::optional<PlistValue> parsePlist(std::string_view xml, std::string& error) {
-    tinyxml2::XMLDocument document;
-    if (document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
-        error = std::string("XML error: ") + document.ErrorName();
+    // The parser works in place on a zero-terminated copy; it stops at an embedded zero byte, which no
+    // well-formed document has.
+    std::vector<char> buffer(xml.begin(), xml.end());
+    buffer.push_back('\0');
+    rapidxml::xml_document<char> document;
+    // The parser reports malformed input only by throwing; nothing else here throws.
+    try {
+        document.parse<rapidxml::parse_validate_closing_tags>(buffer.data());
+    } catch (const rapidxml::parse_error& failure) {
+        error = std::string("XML error: ") + failure.what();
         return std::nullopt;
     }
-    const tinyxml2::XMLElement* root = document.RootElement();
+    const Element* root = firstElement(&document);
     if (!root) {
         error = "empty document";
         return std::nullopt;
     }
     // The outer <plist> wrapper holds exactly one value; a bare <dict> is accepted too.
-    if (std::strcmp(root->Name(), "plist") == 0) {
-        root = root->FirstChildElement();
+    if (nameOf(root) == "plist") {
+        root = firstElement(root);
         if (!root) {
             error = "empty plist";
             return std::nullopt;

@@ -14,6 +14,7 @@
 
 #include <sys/socket.h>
 
+#include "WebFolder.h"
 #include "engine/services/Clock.h"
 
 namespace configserver {
@@ -128,7 +129,48 @@ struct ConfigServer::State {
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int port = 0;
+    std::string address = kLoopback;
+    std::optional<WebFolder> web;
 };
+
+namespace {
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+// Serves the web folder's files; anything it does not hold is 404.
+void serveWebFile(const WebFolder& web, const httplib::Request& request, httplib::Response& response) {
+    const auto file = web.resolve(request.path);
+    std::optional<std::string> bytes = file ? readWholeFile(*file) : std::nullopt;
+    if (!bytes) {
+        response.status = 404;
+        response.set_content("not found\n", "text/plain");
+        return;
+    }
+    const std::string type = WebFolder::contentTypeOf(*file);
+    response.status = 200;
+    response.set_header("Cache-Control", "no-cache");
+    // The server library compresses text replies itself; the program and the pack it leaves alone.
+    const bool ownCompression = type == "application/wasm" || type == "application/octet-stream";
+    const std::string accepted = request.get_header_value("Accept-Encoding");
+    if (ownCompression && WebFolder::worthCompressing(type) && accepted.find("gzip") != std::string::npos) {
+        if (auto packed = gzipCompress(*bytes); packed && packed->size() < bytes->size()) {
+            response.set_header("Content-Encoding", "gzip");
+            response.set_content(std::move(*packed), type);
+            return;
+        }
+    }
+    response.set_content(std::move(*bytes), type);
+}
+
+}  // namespace
 
 ConfigServer::ConfigServer(ConfigValues values) : m_state(std::make_unique<State>()) {
     m_state->values = std::move(values);
@@ -193,14 +235,24 @@ bool ConfigServer::start(int port) {
         response.status = status;
         response.set_content(raw ? *raw : replyBody(engine::clock().seconds()), "application/json");
     });
+    if (state.web) {
+        // The page's threads share memory, which browsers allow only to a cross-origin isolated page.
+        server->set_default_headers({{"Cross-Origin-Opener-Policy", "same-origin"},
+                                     {"Cross-Origin-Embedder-Policy", "require-corp"},
+                                     {"Cross-Origin-Resource-Policy", "same-origin"}});
+        const WebFolder* web = &*state.web;
+        server->Get(".*", [web](const httplib::Request& request, httplib::Response& response) {
+            serveWebFile(*web, request, response);
+        });
+    }
 
     int boundPort = port;
     if (port == 0) {
-        boundPort = server->bind_to_any_port(kLoopback);
+        boundPort = server->bind_to_any_port(state.address);
         if (boundPort <= 0) {
             return false;
         }
-    } else if (!server->bind_to_port(kLoopback, port)) {
+    } else if (!server->bind_to_port(state.address, port)) {
         return false;
     }
     {
@@ -245,7 +297,22 @@ int ConfigServer::port() const {
 }
 
 std::string ConfigServer::hostUrl() const {
-    return std::string("http://") + kLoopback + ":" + std::to_string(port());
+    std::lock_guard lock(m_state->mutex);
+    return "http://" + m_state->address + ":" + std::to_string(m_state->port);
+}
+
+bool ConfigServer::setWebFolder(const std::string& folder) {
+    WebFolder web(folder);
+    if (!web.valid() || m_state->server)
+        return false;
+    m_state->web = std::move(web);
+    return true;
+}
+
+void ConfigServer::setListenAddress(const std::string& address) {
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->server)
+        m_state->address = address;
 }
 
 void ConfigServer::setValues(ConfigValues values) {

@@ -32,7 +32,8 @@ bool loadConfigFile(const std::string& path, ConfigValues& values, std::string& 
 const std::vector<std::string>& configKeys();
 
 // The configuration server: answers GET "/bingo/android.conf" with a JSON object whose
-// "currentTime" is engine::clock() seconds at the moment of the request. Binds 127.0.0.1 only.
+// "currentTime" is engine::clock() seconds at the moment of the request. Binds 127.0.0.1 unless told
+// otherwise.
 // The same class runs embedded in the desktop program and as the bingo-config-server tool.
 // Every setter is thread-safe and takes effect with the next request.
 class ConfigServer {
@@ -42,7 +43,13 @@ public:
     ConfigServer(const ConfigServer&) = delete;
     ConfigServer& operator=(const ConfigServer&) = delete;
 
-    // Binds 127.0.0.1:`port` (0 picks a free port) and serves on a thread of its own.
+    // Before start(): every other GET is a file of `folder` (WebFolder), and every reply carries the
+    // cross-origin isolation headers the page's threads need. False when the folder is not there.
+    bool setWebFolder(const std::string& folder);
+    // Before start(): the address to listen on (127.0.0.1 unless told otherwise).
+    void setListenAddress(const std::string& address);
+
+    // Binds the listen address's `port` (0 picks a free port) and serves on a thread of its own.
     // Returns false when the port cannot be bound.
     bool start(int port = 0);
     // Stops serving and waits for the serving thread; a delayed reply in progress is cut short.

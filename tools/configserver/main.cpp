@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -24,8 +25,12 @@ void onSignal(int) {
 void printUsage(const char* program) {
     std::printf(
         "usage: %s [--port N] [--config FILE] [--<key> N ...] [--status N] [--delay SECONDS]\n"
-        "          [--exit-with-parent 1]\n"
+        "          [--body TEXT] [--web DIR] [--listen ADDRESS] [--exit-with-parent 1]\n"
         "  Serves GET /bingo/android.conf on 127.0.0.1 (port 0 or none: a free port).\n"
+        "  --body TEXT: reply with TEXT instead of the configuration (tests of a garbled reply).\n"
+        "  --web DIR: also serve the files under DIR (the browser build's page, program and pack),\n"
+        "             with the cross-origin isolation headers the page needs; nothing outside DIR.\n"
+        "  --listen ADDRESS: listen there instead of 127.0.0.1.\n"
         "  --exit-with-parent 1: stop once the process that started it has gone (test drivers).\n"
         "  The reply holds the live \"currentTime\" and these keys (a flag overrides the file):\n",
         program);
@@ -67,6 +72,9 @@ int main(int argc, char** argv) {
     int status = 200;
     double delay = 0;
     bool exitWithParent = false;
+    std::string webFolder;
+    std::string listenAddress;
+    std::optional<std::string> body;
     const pid_t parent = getppid();
 
     for (int i = 1; i < argc; ++i) {
@@ -94,6 +102,18 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        if (flag == "--web") {
+            webFolder = value;
+            continue;
+        }
+        if (flag == "--listen") {
+            listenAddress = value;
+            continue;
+        }
+        if (flag == "--body") {
+            body = value;
+            continue;
+        }
         if (flag == "--delay") {
             delay = std::atof(value);
             continue;
@@ -119,11 +139,21 @@ int main(int argc, char** argv) {
     configserver::ConfigServer server(values);
     server.setStatus(status);
     server.setDelay(delay);
+    server.setRawBody(body);
+    if (!listenAddress.empty())
+        server.setListenAddress(listenAddress);
+    if (!webFolder.empty() && !server.setWebFolder(webFolder)) {
+        std::fprintf(stderr, "no folder %s to serve\n", webFolder.c_str());
+        return 2;
+    }
     if (!server.start(port)) {
-        std::fprintf(stderr, "cannot bind 127.0.0.1:%d\n", port);
+        std::fprintf(stderr, "cannot bind %s:%d\n",
+                     listenAddress.empty() ? "127.0.0.1" : listenAddress.c_str(), port);
         return 1;
     }
     std::printf("serving %s/bingo/android.conf\n", server.hostUrl().c_str());
+    if (!webFolder.empty())
+        std::printf("serving the page at %s/\n", server.hostUrl().c_str());
     std::fflush(stdout);
 
     std::signal(SIGINT, onSignal);

@@ -1,0 +1,164 @@
+// The page around the game: the URL's query as the program's options, the canvas filling the window,
+// the save folder in IndexedDB, the pack's download progress, and clear messages when something fails.
+'use strict';
+(function () {
+  const params = new URLSearchParams(location.search);
+  const canvas = document.getElementById('canvas');
+  const statusLine = document.getElementById('status');
+  const messageBox = document.getElementById('message');
+
+  function showMessage(text) {
+    messageBox.textContent = text;
+    messageBox.hidden = false;
+    console.error('bingo: ' + text);
+  }
+
+  // The device identifier the save key is made from: the URL's, else the one this browser keeps.
+  function deviceId() {
+    if (params.has('device-id')) return params.get('device-id');
+    try {
+      let id = localStorage.getItem('bingo-device-id');
+      if (!id) {
+        const bytes = new Uint8Array(8);
+        crypto.getRandomValues(bytes);
+        id = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+        localStorage.setItem('bingo-device-id', id);
+      }
+      return id;
+    } catch (e) {
+      return '';
+    }
+  }
+
+  const args = ['--config-url', location.origin];
+  for (const name of ['seed', 'autoplay', 'speed', 'size', 'quit-after']) {
+    if (params.has(name)) args.push('--' + name, params.get(name));
+  }
+  if (params.has('verbose')) args.push('--verbose');
+  args.push('--device-id', deviceId());
+
+  // --size fixes the canvas's pixels; otherwise it fills the window (the game letterboxes itself).
+  const fixedSize = /^(\d+)x(\d+)$/.exec(params.get('size') || '');
+  function fitCanvas() {
+    if (fixedSize) {
+      const w = Number(fixedSize[1]), h = Number(fixedSize[2]);
+      canvas.width = w;
+      canvas.height = h;
+      const scale = Math.min(1, innerWidth / w, innerHeight / h);
+      canvas.style.width = w * scale + 'px';
+      canvas.style.height = h * scale + 'px';
+      return;
+    }
+    const ratio = window.devicePixelRatio || 1;
+    canvas.width = Math.round(innerWidth * ratio);
+    canvas.height = Math.round(innerHeight * ratio);
+    canvas.style.width = innerWidth + 'px';
+    canvas.style.height = innerHeight + 'px';
+  }
+  fitCanvas();
+  addEventListener('resize', fitCanvas);
+
+  // The save folder: IDBFS on /save, read from IndexedDB before the game starts and written back after
+  // every durable flush of the store and when the page is hidden. When it cannot be read, nothing is
+  // ever written back, so a save the browser still holds is never replaced by an empty one.
+  let storageUsable = false;
+  let syncing = false;
+  let syncAgain = false;
+  let vanishedRetries = 0;
+  function persist() {
+    if (!storageUsable) return;
+    if (syncing) {
+      syncAgain = true;
+      return;
+    }
+    syncing = true;
+    FS.syncfs(false, function (error) {
+      syncing = false;
+      if (error && error.errno === 44 && ++vanishedRetries < 20) {
+        // A file the write had listed was renamed or removed by the game meanwhile (ENOENT): the
+        // next write sees the folder as it is now.
+        syncAgain = true;
+      } else if (error) {
+        showMessage('The browser refused to store the save (' + (error.message || error) +
+                    '): progress from now on may not be kept.');
+      } else {
+        vanishedRetries = 0;
+        Module.bingoPersisted = (Module.bingoPersisted || 0) + 1;
+      }
+      if (syncAgain) {
+        syncAgain = false;
+        persist();
+      }
+    });
+  }
+
+  function mountSaveFolder() {
+    FS.mkdir('/save');
+    let indexedDbThere = false;
+    try {
+      indexedDbThere = typeof indexedDB !== 'undefined' && indexedDB !== null;
+    } catch (e) {
+      indexedDbThere = false;
+    }
+    if (!indexedDbThere) {
+      showMessage('This browser keeps no saves for this page (private mode or storage switched off): ' +
+                  'the game runs, but progress will not be kept.');
+      return;
+    }
+    FS.mount(IDBFS, {}, '/save');
+    addRunDependency('bingo-save');
+    FS.syncfs(true, function (error) {
+      if (error) {
+        showMessage('The browser refused the saved game (' + (error.message || error) + '): the game ' +
+                    'runs, but progress will not be kept (and the save the browser holds is left alone).');
+      } else {
+        storageUsable = true;
+      }
+      removeRunDependency('bingo-save');
+    });
+  }
+
+  let failed = false;
+  function failLoading(what) {
+    if (failed) return;
+    failed = true;
+    statusLine.hidden = true;
+    showMessage(what + ' Reload the page to try again; your saved game is kept.');
+  }
+  addEventListener('error', function (event) {
+    const text = String((event && (event.message || event.error)) || '');
+    if (/data file|bingo\.data|\.wasm|fetch|Loading/i.test(text))
+      failLoading('The game could not be downloaded (' + text + ').');
+  });
+
+  window.Module = {
+    canvas: canvas,
+    arguments: args,
+    preRun: [mountSaveFolder],
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    setStatus: function (text) {
+      // "Downloading data... (loaded/total)" from the pack's loader: shown as a share.
+      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
+      if (m) statusLine.textContent = 'Loading ' + Math.floor(100 * Number(m[1]) / Number(m[2])) + '%';
+      else if (text) statusLine.textContent = text;
+    },
+    monitorRunDependencies: function () {},
+    onAbort: function (what) { failLoading('The game stopped (' + what + ').'); },
+    bingoPersist: persist,
+    bingoStarted: function () {
+      statusLine.hidden = true;
+      canvas.focus();
+      Module.bingoRunning = true;
+    },
+    bingoEnded: function (status) {
+      console.log('bingo: exit status ' + status);
+      Module.bingoExitStatus = status;
+    },
+    bingoFailed: function (text) { failLoading(text); },
+  };
+
+  addEventListener('pagehide', function () {
+    if (Module.bingoRunning && Module._bingo_page_hidden) Module._bingo_page_hidden();
+  });
+})();

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ConfigServer.h"
+#include "WebFolder.h"
+
+// bingo-config-server --web: the page's files, and nothing outside their folder.
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RawReply {
+    int status = 0;
+    std::string head;
+    std::string body;
+};
+
+// The request line goes out exactly as written (a client library would normalise the path).
+RawReply rawGet(int port, const std::string& target, const std::string& extraHeaders = "") {
+    RawReply reply;
+    int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(sock);
+        return reply;
+    }
+    const std::string request =
+        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extraHeaders + "\r\n";
+    (void)!::write(sock, request.data(), request.size());
+    std::string all;
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(sock, buffer, sizeof buffer)) > 0)
+        all.append(buffer, static_cast<size_t>(got));
+    ::close(sock);
+    const size_t split = all.find("\r\n\r\n");
+    reply.head = all.substr(0, split);
+    reply.body = split == std::string::npos ? "" : all.substr(split + 4);
+    if (all.size() > 12)
+        reply.status = std::atoi(all.substr(9, 3).c_str());
+    return reply;
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class WebFolderServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/bingo-web-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_base = pattern;
+        m_root = m_base / "site";
+        fs::create_directories(m_root / "sub");
+        writeFile(m_root / "index.html", "<p>page</p>");
+        writeFile(m_root / "bingo.js", "var x = 1;");
+        writeFile(m_root / "bingo.wasm", std::string(20000, 'w'));
+        writeFile(m_root / "sub" / "a.txt", "inside");
+        writeFile(m_base / "secret.txt", "outside");
+        fs::create_symlink(m_base / "secret.txt", m_root / "leak.txt");
+        fs::create_symlink(m_base, m_root / "up");
+        fs::create_symlink(m_root / "sub" / "a.txt", m_root / "alias.txt");
+        ASSERT_TRUE(m_server.setWebFolder(m_root.string()));
+        ASSERT_TRUE(m_server.start(0));
+    }
+    void TearDown() override {
+        m_server.stop();
+        std::error_code ec;
+        fs::remove_all(m_base, ec);
+    }
+
+    fs::path m_base;
+    fs::path m_root;
+    configserver::ConfigServer m_server;
+};
+
+TEST_F(WebFolderServer, ServesTheFolderWithContentTypesAndIsolationHeaders) {
+    struct Case {
+        std::string target;
+        std::string body;
+        std::string type;
+    };
+    const Case cases[] = {
+        {"/", "<p>page</p>", "text/html"},
+        {"/index.html", "<p>page</p>", "text/html"},
+        {"/bingo.js", "var x = 1;", "text/javascript"},
+        {"/sub/a.txt", "inside", "text/plain"},
+        {"//sub//a.txt", "inside", "text/plain"},
+        {"/sub/%61.txt", "inside", "text/plain"},
+        {"/alias.txt", "inside", "text/plain"},  // a link that stays inside
+    };
+    for (const Case& c : cases) {
+        const RawReply reply = rawGet(m_server.port(), c.target);
+        EXPECT_EQ(reply.status, 200) << c.target;
+        EXPECT_EQ(reply.body, c.body) << c.target;
+        EXPECT_NE(reply.head.find("Content-Type: " + c.type), std::string::npos) << c.target << reply.head;
+        EXPECT_NE(reply.head.find("Cross-Origin-Embedder-Policy: require-corp"), std::string::npos)
+            << c.target;
+        EXPECT_NE(reply.head.find("Cross-Origin-Opener-Policy: same-origin"), std::string::npos) << c.target;
+    }
+    // The configuration is still the configuration.
+    const RawReply config = rawGet(m_server.port(), "/bingo/android.conf");
+    EXPECT_EQ(config.status, 200);
+    EXPECT_NE(config.body.find("currentTime"), std::string::npos);
+}
+
+TEST_F(WebFolderServer, NothingOutsideTheFolderIsServed) {
+    const std::string targets[] = {
+        "/../secret.txt",
+        "/sub/../../secret.txt",
+        "/%2e%2e/secret.txt",
+        "/%2E%2E/secret.txt",
+        "/sub/%2e%2e/%2e%2e/secret.txt",
+        "/.%2e/secret.txt",
+        "/..%2fsecret.txt",
+        "/%2e%2e%2fsecret.txt",
+        "/sub/./a.txt",
+        "/leak.txt",
+        "/up/secret.txt",
+        "/etc/passwd",
+        "//etc/passwd",
+        "/%2fetc%2fpasswd",
+        "/missing.html",
+        "/sub%00/a.txt",
+        (m_base / "secret.txt").string(),
+    };
+    for (const std::string& target : targets) {
+        const RawReply reply = rawGet(m_server.port(), target);
+        EXPECT_TRUE(reply.status == 404 || reply.status == 400) << target << " gave " << reply.status;
+        EXPECT_EQ(reply.body.find("outside"), std::string::npos) << target;
+    }
+}
+
+TEST_F(WebFolderServer, CompressesTheProgramForClientsThatAcceptGzip) {
+    const RawReply plain = rawGet(m_server.port(), "/bingo.wasm");
+    EXPECT_EQ(plain.status, 200);
+    EXPECT_EQ(plain.body.size(), 20000u);
+    EXPECT_NE(plain.head.find("Content-Type: application/wasm"), std::string::npos);
+
+    const RawReply packed = rawGet(m_server.port(), "/bingo.wasm", "Accept-Encoding: gzip\r\n");
+    EXPECT_EQ(packed.status, 200);
+    EXPECT_NE(packed.head.find("Content-Encoding: gzip"), std::string::npos) << packed.head;
+    ASSERT_LT(packed.body.size(), 20000u);
+    // It unpacks to the file.
+    z_stream stream{};
+    ASSERT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
+    std::string out(30000, '\0');
+    std::string input = packed.body;
+    stream.next_in = reinterpret_cast<Bytef*>(input.data());
+    stream.avail_in = static_cast<uInt>(packed.body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    EXPECT_EQ(out, std::string(20000, 'w'));
+}
+
+TEST(WebFolder, RefusesAMissingFolder) {
+    configserver::ConfigServer server;
+    EXPECT_FALSE(server.setWebFolder("/no/such/folder/anywhere"));
+}
+
+}  // namespace
