@@ -236,6 +236,7 @@ void Director::drawScene() {
     m_drawList.clear();
     if (m_runningScene)
         m_runningScene->visit(m_drawList, AffineTransform());
+    m_letterboxFill.apply(m_drawList, m_viewport);
     if (m_renderer) {
         m_renderer->beginFrame(m_viewport);
         m_renderer->submit(m_drawList);

@@ -6,6 +6,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/LetterboxFill.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -125,6 +126,7 @@ private:
     KeypadDispatcher* m_keypadDispatcher;
     Renderer* m_renderer = nullptr;
     DrawList m_drawList;
+    LetterboxFill m_letterboxFill;
     std::vector<RefPtr<Ref>> m_releaseAfterFrame;
     std::vector<RefPtr<Ref>> m_releasing;
     Viewport m_viewport;

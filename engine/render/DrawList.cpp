@@ -54,6 +54,11 @@ void DrawList::popScissor() {
         m_scissorStack.pop_back();
 }
 
+int16_t DrawList::addScissor(const Rect& rect) {
+    m_scissors.push_back(rect);
+    return int16_t(m_scissors.size() - 1);
+}
+
 std::string_view DrawList::textOf(const DrawQuad& quad) const {
     if (quad.textLength == 0 || size_t(quad.textOffset) + quad.textLength > m_text.size())
         return {};

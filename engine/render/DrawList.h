@@ -44,6 +44,10 @@ public:
     // Scissor rectangles in design points (origin bottom-left). Nested rectangles intersect.
     void pushScissor(const Rect& rect);
     void popScissor();
+    // A scissor rectangle outside the stack, for quads placed by hand (the letterbox fill); its index.
+    int16_t addScissor(const Rect& rect);
+    // Exchanges the quads with `quads` (scissors and debug texts stay): for passes that rewrite a frame.
+    void swapQuads(std::vector<DrawQuad>& quads) { m_quads.swap(quads); }
 
     const std::vector<DrawQuad>& quads() const { return m_quads; }
     const std::vector<Rect>& scissors() const { return m_scissors; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -93,7 +94,7 @@ void expectConfigurationCheck(const Picture& p, const Content& c) {
 
         // The spinner keeps clear of the text: just left of the "C" of "Checking" nothing but background
         // shows, however far the spinner has turned (even its faint dots would count here; the letter's own
-        // smoothed edge may take two columns).
+        // smoothed edge may take two columns, a texel's worth of them when the picture is scaled up).
         int textLeft = -1;
         for (int x = c.px(320); x < c.px(420) && textLeft < 0; ++x) {
             for (int y = c.py(152); y < c.py(122) && textLeft < 0; ++y)
@@ -102,21 +103,29 @@ void expectConfigurationCheck(const Picture& p, const Content& c) {
         ASSERT_GE(textLeft, 0) << "no text right of the spinner";
         auto faintlyUnlike = [&](const Rgb& px) { return colourDistance(px, background) > 40; };
         const int gap = std::max(1, static_cast<int>(3 * c.scale));
-        EXPECT_EQ(p.share(textLeft - 2 - gap, c.py(171), textLeft - 2, c.py(103), faintlyUnlike), 0.0)
+        const int edge = std::max(2, static_cast<int>(std::ceil(c.scale)));
+        EXPECT_EQ(p.share(textLeft - edge - gap, c.py(171), textLeft - edge, c.py(103), faintlyUnlike), 0.0)
             << "the spinner touches the text left of x=" << textLeft;
     }
 }
 
-// The letterbox bars outside the design space are black.
-void expectLetterbox(const Picture& p, const Content& c) {
+// The margins beside (or above and below) the design space carry the scene's background out to the
+// screen's edges: no column or row at an edge is pure black.
+void expectLetterboxFilled(const Picture& p, const Content& c) {
+    auto pureBlack = [](const Rgb& px) { return px.r == 0 && px.g == 0 && px.b == 0; };
     const int left = static_cast<int>(c.x0), top = static_cast<int>(c.y0);
-    if (left > 2) {
-        EXPECT_GT(p.share(0, 0, left - 1, p.height(), nearBlack), 0.99);
-        EXPECT_GT(p.share(p.width() - left + 1, 0, p.width(), p.height(), nearBlack), 0.99);
-    }
-    if (top > 2) {
-        EXPECT_GT(p.share(0, 0, p.width(), top - 1, nearBlack), 0.99);
-        EXPECT_GT(p.share(0, p.height() - top + 1, p.width(), p.height(), nearBlack), 0.99);
+    if (left > 2 || top > 2) {
+        EXPECT_LT(p.share(0, 0, 1, p.height(), pureBlack), 1.0) << "the left edge is black";
+        EXPECT_LT(p.share(p.width() - 1, 0, p.width(), p.height(), pureBlack), 1.0) << "the right edge";
+        EXPECT_LT(p.share(0, 0, p.width(), 1, pureBlack), 1.0) << "the top edge";
+        EXPECT_LT(p.share(0, p.height() - 1, p.width(), p.height(), pureBlack), 1.0) << "the bottom edge";
+        // The whole margin, not only its outer edge: hardly a black pixel.
+        if (left > 2) {
+            EXPECT_LT(p.share(0, 0, left - 1, p.height(), pureBlack), 0.01);
+        }
+        if (top > 2) {
+            EXPECT_LT(p.share(0, 0, p.width(), top - 1, pureBlack), 0.01);
+        }
     }
 }
 
@@ -205,11 +214,13 @@ TEST(ScreenshotTour, WritesADecodablePictureOfEveryScreen) {
         expectConnectionErrorDialog(loadPicture(t.pictures[1]));
 }
 
-TEST(ScreenshotTour, KeepsTheDesignSpaceAndLetterboxesOtherShapes) {
+TEST(ScreenshotTour, KeepsTheDesignSpaceAndFillsTheMarginsOfOtherShapes) {
     struct Case {
         int width, height;
     };
-    const Case cases[] = {{1200, 640}, {960, 800}, {480, 320}, {1440, 960}};
+    // A wide phone, a 16:9 screen, a 16:10 tablet, 4:3, and a few odd shapes.
+    const Case cases[] = {{2340, 1080}, {1920, 1080}, {2560, 1600}, {1280, 960},
+                          {1200, 640},  {960, 800},   {480, 320}};
     for (const auto& k : cases) {
         const std::string size = std::to_string(k.width) + "x" + std::to_string(k.height);
         SCOPED_TRACE(size);
@@ -229,7 +240,7 @@ TEST(ScreenshotTour, KeepsTheDesignSpaceAndLetterboxesOtherShapes) {
         ASSERT_EQ(p.width(), k.width);
         ASSERT_EQ(p.height(), k.height);
         const Content c = contentFor(k.width, k.height);
-        expectLetterbox(p, c);
+        expectLetterboxFilled(p, c);
         expectConfigurationCheck(p, c);
     }
 }

@@ -37,27 +37,37 @@ const LetterboxCase kLetterboxCases[] = {
 
 class LetterboxDrawing : public ::testing::TestWithParam<LetterboxCase> {};
 
-TEST_P(LetterboxDrawing, DesignAreaFillsItsBoxAndTheBarsStayBlack) {
+TEST_P(LetterboxDrawing, WhatIsNotABackgroundStaysInsideTheDesignArea) {
     const LetterboxCase& c = GetParam();
     desktop_test::OffscreenStage stage(c.width, c.height);
     ASSERT_TRUE(stage.ok()) << stage.error();
-    // A sprite far larger than the design area: the letterbox must cut it.
-    auto white =
+    // Sprites far wider (and far taller) than the design area, each covering only a band of it: the
+    // letterbox must cut them. Only a quad covering the whole design area is carried into the margins.
+    auto wide =
         engine::Sprite::createWithTexture(desktop_test::solidTexture(1, 1, {255, 255, 255, 255}).get());
-    white->setPosition(480, 320);
-    white->setScale(3000);
-    stage.scene()->addChild(white.get());
+    wide->setPosition(480, 320);
+    wide->setScaleX(3000);
+    wide->setScaleY(200);
+    stage.scene()->addChild(wide.get());
+    auto tall =
+        engine::Sprite::createWithTexture(desktop_test::solidTexture(1, 1, {255, 255, 255, 255}).get());
+    tall->setPosition(480, 320);
+    tall->setScaleX(200);
+    tall->setScaleY(3000);
+    stage.scene()->addChild(tall.get());
     const std::vector<uint8_t>& rgba = stage.frame();
     ASSERT_EQ(stage.width(), c.width);
     ASSERT_EQ(stage.height(), c.height);
 
     const float w = 960 * c.scale, h = 640 * c.scale;
     const int midX = int(c.left + w / 2), midY = int(c.top + h / 2);
-    EXPECT_TRUE(near(pixelAt(rgba, c.width, midX, midY), {255, 255, 255, 255}, 0));
-    // Just inside the design area's corners.
-    EXPECT_TRUE(near(pixelAt(rgba, c.width, int(c.left) + 1, int(c.top) + 1), {255, 255, 255, 255}, 0));
-    EXPECT_TRUE(
-        near(pixelAt(rgba, c.width, int(c.left + w) - 2, int(c.top + h) - 2), {255, 255, 255, 255}, 0));
+    const Color4B white{255, 255, 255, 255};
+    EXPECT_TRUE(near(pixelAt(rgba, c.width, midX, midY), white, 0));
+    // Just inside the design area's edges.
+    EXPECT_TRUE(near(pixelAt(rgba, c.width, int(c.left) + 1, midY), white, 0));
+    EXPECT_TRUE(near(pixelAt(rgba, c.width, int(c.left + w) - 2, midY), white, 0));
+    EXPECT_TRUE(near(pixelAt(rgba, c.width, midX, int(c.top) + 1), white, 0));
+    EXPECT_TRUE(near(pixelAt(rgba, c.width, midX, int(c.top + h) - 2), white, 0));
     // The bars, where there are any.
     const Color4B black{0, 0, 0, 255};
     if (c.left >= 2) {

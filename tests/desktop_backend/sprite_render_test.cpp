@@ -353,7 +353,8 @@ TEST(ScissorInLetterbox, FollowsTheScaleAndTheBars) {
     EXPECT_TRUE(near(pixelAt(rgba, 480, 125, 250), {200, 100, 50, 255}, 0));
     for (auto [x, y] : {std::pair{47, 250}, std::pair{203, 250}, std::pair{125, 197}, std::pair{125, 303}})
         EXPECT_TRUE(near(pixelAt(rgba, 480, x, y), kGrey, 0)) << x << "," << y;
-    EXPECT_TRUE(near(pixelAt(rgba, 480, 125, 40), {0, 0, 0, 255}, 0));  // the bar
+    // The bar carries the backdrop on (it covers the design area), not the clipped sprite.
+    EXPECT_TRUE(near(pixelAt(rgba, 480, 125, 40), kGrey, 0));
 }
 
 }  // namespace

@@ -178,6 +178,20 @@ const SceneCase kScenes[] = {
              s->addChild(label.get());
          }
      }},
+    {"background_picture",
+     [](engine::Scene* s, Pictures& p) {
+         // A picture over the whole design area, as a scene's background: mirrored into the margins.
+         auto background = spriteOf(p.opaque.get(), 480, 320);
+         background->setScaleX(960.0f / 64);
+         background->setScaleY(640.0f / 48);
+         s->addChild(background.get());
+         auto dim = engine::LayerColor::create({0, 0, 0, 120});
+         s->addChild(dim.get());
+         // Near the edge, but not over the whole design area: it stays inside.
+         auto edge = spriteOf(p.translucent.get(), 10, 320);
+         edge->setScale(2);
+         s->addChild(edge.get());
+     }},
     {"large_picture_and_placeholder",
      [](engine::Scene* s, Pictures& p) {
          backdrop(s);
@@ -196,7 +210,8 @@ const SceneCase kScenes[] = {
 struct FrameSize {
     int width, height;
 };
-const FrameSize kFrameSizes[] = {{960, 640}, {540, 1170}, {1280, 720}};
+// The design's shape, a tall and two wide screens: the letterbox margins carry the background.
+const FrameSize kFrameSizes[] = {{960, 640}, {540, 1170}, {1280, 720}, {2340, 1080}};
 
 }  // namespace
 
