@@ -160,25 +160,23 @@ UpdaterConfig TitleLayer::updateXpBy(long long amount) {
     const DataCenterEx& center = *DataCenterEx::sharedCenter();
     const int64_t newXp = shownXp + amount;
     const int level = center.getLevel(shownXp);
-    int64_t low = 0;
-    int64_t high = 0;
-    if (!threshold(level + 1, &low) || !threshold(level + 2, &high)) {
-        return config;  // past the table: the bar stays full
-    }
-    if (newXp >= high) {
-        int64_t next = 0;
-        if (!threshold(level + 3, &next)) {
-            return config;
-        }
-        low = high;
-        high = next;
-        m_levelLabel->setString(amountText(level + 2));
+    // A big win can cross several levels at once: the bar lands on the level the XP reaches, the one
+    // the level-up reveal announces.
+    const int newLevel = center.getLevel(newXp);
+    if (newLevel > level) {
+        m_levelLabel->setString(amountText(newLevel + 1));
         pulse(m_levelLabel, 1.2f, 0.5f);
         m_shownXpFraction = 0;
         drawXpBar(0);
     }
-    m_targetXpFraction =
-        high > low ? std::min(1.0f, static_cast<float>(newXp - low) / static_cast<float>(high - low)) : 1.0f;
+    int64_t low = 0;
+    int64_t high = 0;
+    if (threshold(newLevel + 1, &low) && threshold(newLevel + 2, &high) && high > low) {
+        m_targetXpFraction =
+            std::clamp(static_cast<float>(newXp - low) / static_cast<float>(high - low), 0.0f, 1.0f);
+    } else {
+        m_targetXpFraction = 1.0f;  // past the table: the bar fills
+    }
     schedule(
         [this](float) {
             const float next = m_shownXpFraction + 0.01f;

@@ -95,15 +95,16 @@ TEST_F(TitleLayerTest, ZeroOrLessCountsNothing) {
     EXPECT_EQ(bar->xpLabel()->string(), "0");
 }
 
-TEST_F(TitleLayerTest, AnXpGainCrossingLevelsShowsOnlyTheNextLevelAndRestartsTheBar) {
+TEST_F(TitleLayerTest, AnXpGainCrossingLevelsShowsTheLevelItReachesAndRestartsTheBar) {
     const struct {
         long long gain;
         const char* level;
         float target;
     } cases[] = {
-        {100, "2", (100.0f - 69) / (199 - 69)},  // one level: the bar from empty to 31/130
-        {300, "2", 1.0f},                        // two levels: still the next one, the bar full
-        {30, "1", 30.0f / 69},                   // none
+        {100, "2", (100.0f - 69) / (199 - 69)},         // one level: the bar from empty to 31/130
+        {300, "3", (300.0f - 199) / (399 - 199)},       // two levels: the bar lands on the third
+        {1200, "6", (1200.0f - 1099) / (1599 - 1099)},  // five levels at once
+        {30, "1", 30.0f / 69},                          // none
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gain);
@@ -111,7 +112,7 @@ TEST_F(TitleLayerTest, AnXpGainCrossingLevelsShowsOnlyTheNextLevelAndRestartsThe
         bar->updateXpBy(c.gain);
         EXPECT_EQ(bar->levelLabel()->string(), c.level);
         EXPECT_NEAR(bar->targetXpFraction(), c.target, 1e-6);
-        if (std::string(c.level) == "2") {
+        if (std::string(c.level) != "1") {
             EXPECT_FLOAT_EQ(bar->shownXpFraction(), 0.0f);
             m_harness.runSeconds(0.5);
             EXPECT_GT(bar->levelLabel()->scale(), 1.05f) << "the level label pulses";
