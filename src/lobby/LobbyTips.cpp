@@ -11,50 +11,41 @@
 #include "engine/ui/Sprite.h"
 #include "widgets/GameButton.h"
 #include "widgets/LayerDialog.h"
+#include "widgets/TipBox.h"
+#include "widgets/TipHighlight.h"
 
 namespace {
-
-struct Spot {
-    engine::Size size;
-    engine::Vec2 at;
-};
 
 struct TipLayout {
     const char* text;
     engine::Vec2 backing;
-    engine::Vec2 textAt;
     engine::Vec2 skip;
     bool lit;  // spotlight and arrow
-    Spot spot;
+    // Where the spotlight goes when the lobby cannot say where its control is (a tip shown on its own).
+    engine::Rect spot;
     engine::Vec2 arrow;
     bool arrowFlipped;
 };
 
+// A spotlight of `size` centred on `at`.
+constexpr engine::Rect around(engine::Vec2 at, engine::Size size) {
+    return {at.x - size.width / 2, at.y - size.height / 2, size.width, size.height};
+}
+
 const TipLayout& layoutOf(LobbyTips::Tip tip) {
     using Tip = LobbyTips::Tip;
     static const TipLayout welcome{
-        "UI/img_tips_welcome_context.png", {704, 230.5f}, {601.5f, 216}, {607.5f, 46}, false, {}, {}, false};
-    static const TipLayout collection{"UI/img_tips_collection_context.png",
-                                      {665.5f, 231.5f},
-                                      {602.5f, 234},
-                                      {607.5f, 56},
-                                      true,
-                                      {{280, 80}, {330, 470}},
-                                      {279, 390},
-                                      true};
-    static const TipLayout bonus{"UI/img_tips_bonus_context.png",
-                                 {665.5f, 231.5f},
-                                 {612.5f, 221.5f},
-                                 {607.5f, 56},
-                                 true,
-                                 {{200, 100}, {109.5f, 53}},
-                                 {108, 148},
-                                 false};
+        "Welcome to Bingo!\nPick a stage to play.", {704, 230.5f}, {607.5f, 46}, false, {}, {}, false};
+    static const TipLayout collection{"Find and collect all ten items.", {665.5f, 231.5f}, {607.5f, 56}, true,
+                                      around({330, 470}, {280, 80}),     {279, 390},       true};
+    static const TipLayout bonus{
+        "Collect a free bonus every three hours.", {665.5f, 231.5f}, {607.5f, 56}, true,
+        around({109.5f, 53}, {200, 100}),          {108, 148},       false};
     static const TipLayout noPowerup{
-        "UI/img_tips_powerup_context.png", {533, 308.5f}, {436.5f, 313}, {436.5f, 124}, true,
-        {{220, 80}, {549.5f, 600}},        {552, 527},    true};
+        "Out of powerups?\nGet more in the store.", {533, 308.5f}, {436.5f, 124}, true,
+        around({549.5f, 600}, {220, 80}),           {552, 527},    true};
     static const TipLayout cards{
-        "UI/img_tips_cards_context.png", {553, 308.5f}, {457, 301.5f}, {456.5f, 124}, false, {}, {}, false};
+        "Play more cards to win more!", {553, 308.5f}, {456.5f, 124}, false, {}, {}, false};
     switch (tip) {
         case Tip::Welcome:
             return welcome;
@@ -70,18 +61,6 @@ const TipLayout& layoutOf(LobbyTips::Tip tip) {
     return cards;
 }
 
-void addSpotlight(engine::Node& dark, const Spot& spot) {
-    // Two brightening layers: the spot comes back close to its own colours through the dark.
-    for (int i = 0; i < 2; ++i) {
-        auto light = engine::LayerColor::create({255, 255, 255, 255}, 1, 1);
-        light->setScaleX(spot.size.width);
-        light->setScaleY(spot.size.height);
-        light->setPosition(spot.at);
-        light->setBlendFunc(engine::BlendFunc::brighten());
-        dark.addChild(light.get());
-    }
-}
-
 void storeSeen(const char* key) {
     engine::Settings& settings = engine::Settings::shared();
     settings.setBool(key, false);
@@ -92,28 +71,27 @@ void storeSeen(const char* key) {
 
 }  // namespace
 
-engine::RefPtr<LayerDialog> LobbyTips::createTip(Tip tip, std::function<void()> onSkip) {
+const char* LobbyTips::textOf(Tip tip) {
+    return layoutOf(tip).text;
+}
+
+engine::RefPtr<LayerDialog> LobbyTips::createTip(Tip tip, std::function<void()> onSkip,
+                                                 std::optional<engine::Rect> control) {
     const TipLayout& layout = layoutOf(tip);
     auto dialog = LayerDialog::create();
 
     auto dark = engine::LayerColor::create({0, 0, 0, 180});
     dialog->addChild(dark.get());
     if (layout.lit) {
-        addSpotlight(*dark, layout.spot);
+        dark->addChild(TipHighlight::create(control.value_or(layout.spot)).get());
     }
-    auto backing = engine::Sprite::create("UI/img_tips_bg.png");
-    backing->setPosition(layout.backing);
-    dialog->addChild(backing.get());
-    auto text = engine::Sprite::create(layout.text);
-    text->setPosition(layout.textAt);
-    dialog->addChild(text.get());
-
     auto skip = GameButton::create("UI/btn_tips_skip.png", [onSkip = std::move(onSkip)](engine::MenuItem*) {
         if (onSkip) {
             onSkip();
         }
     });
     skip->setPosition(layout.skip);
+    TipBox::addBubbleAndText(*dialog, {layout.backing, false, layout.skip}, layout.text, skip->contentSize());
     dialog->addMenuItem(skip.get());
 
     if (layout.lit) {
@@ -154,7 +132,7 @@ LayerDialog* LobbyTips::checkTipsCard(engine::Node& layer) {
 LobbyTips::LobbyTips(engine::Node& lobby) : m_lobby(lobby) {}
 
 LayerDialog* LobbyTips::show(Tip tip, std::function<void()> onSkip) {
-    auto dialog = createTip(tip, std::move(onSkip));
+    auto dialog = createTip(tip, std::move(onSkip), m_locateControl ? m_locateControl(tip) : std::nullopt);
     m_lobby.addChild(dialog.get(), kZOrder, tip == Tip::Welcome ? kWelcomeTag : engine::Node::kInvalidTag);
     return dialog.get();
 }

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 
+#include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 
 class LayerDialog;
@@ -26,9 +29,16 @@ public:
     static constexpr const char* kPowerupTipsKey = "powerup_tips";
     static constexpr const char* kCardsTipsKey = "cards_tips";
 
-    // One tip as a modal box: the darkened screen with its spotlight, the backing, the text picture, the
-    // bobbing arrow and the skip button, which clicks and then calls `onSkip`.
-    static engine::RefPtr<LayerDialog> createTip(Tip tip, std::function<void()> onSkip);
+    // The bounds (design points) of the control a tip explains, as the lobby knows them.
+    using ControlLocator = std::function<std::optional<engine::Rect>(Tip)>;
+
+    // One tip as a modal box: the darkened screen with its spotlight, the backing with the tip's text, the
+    // bobbing arrow and the skip button, which clicks and then calls `onSkip`. The spotlight glows
+    // around `control` when given, else around the place the lobby's layout gives that control.
+    static engine::RefPtr<LayerDialog> createTip(Tip tip, std::function<void()> onSkip,
+                                                 std::optional<engine::Rect> control = std::nullopt);
+    // What the tip says.
+    static const char* textOf(Tip tip);
 
     // The card selection's tip on `layer` (z-order 1001) while "cards_tips" is true; its skip closes it
     // and stores false. Returns the tip shown, if any.
@@ -36,6 +46,8 @@ public:
 
     // `lobby` is not owned; it owns this object and outlives it.
     explicit LobbyTips(engine::Node& lobby);
+    // Where the spotlit tips find their controls on the lobby.
+    void setControlLocator(ControlLocator locate) { m_locateControl = std::move(locate); }
 
     void checkPowerupTips(int64_t powerupCount);
     void checkLevelTips();
@@ -58,6 +70,7 @@ private:
     static void close(LayerDialog*& tip);
 
     engine::Node& m_lobby;
+    ControlLocator m_locateControl;
     LayerDialog* m_welcome = nullptr;
     LayerDialog* m_collection = nullptr;
     LayerDialog* m_no_powerup = nullptr;

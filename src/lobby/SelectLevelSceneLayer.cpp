@@ -26,6 +26,7 @@
 #include "widgets/GameButton.h"
 #include "widgets/OptionsLayer.h"
 #include "widgets/PayoutLayer.h"
+#include "widgets/TipHighlight.h"
 #include "widgets/TitleLayer.h"
 
 int SelectLevelSceneLayer::m_cover_selected = -1;
@@ -67,7 +68,33 @@ engine::RefPtr<engine::Scene> SelectLevelSceneLayer::scene() {
     return scene;
 }
 
-SelectLevelSceneLayer::SelectLevelSceneLayer() : m_tips(std::make_unique<LobbyTips>(*this)) {}
+SelectLevelSceneLayer::SelectLevelSceneLayer() : m_tips(std::make_unique<LobbyTips>(*this)) {
+    m_tips->setControlLocator([this](LobbyTips::Tip tip) { return tipControlBounds(tip); });
+}
+
+std::optional<engine::Rect> SelectLevelSceneLayer::tipControlBounds(LobbyTips::Tip tip) const {
+    const engine::Node* control = nullptr;
+    switch (tip) {
+        case LobbyTips::Tip::Collection:
+            // The collections button of the stage in front.
+            if (m_cover_flow && m_cover_flow->currentIndex() >= 0 &&
+                size_t(m_cover_flow->currentIndex()) < m_collection_btns.size())
+                control = m_collection_btns[size_t(m_cover_flow->currentIndex())];
+            break;
+        case LobbyTips::Tip::Bonus:
+            control = m_collect_bonus_bg;
+            break;
+        case LobbyTips::Tip::NoPowerup:
+            control = m_title ? m_title->powerupLabel() : nullptr;
+            break;
+        case LobbyTips::Tip::Welcome:
+        case LobbyTips::Tip::Cards:
+            break;
+    }
+    if (!control)
+        return std::nullopt;
+    return TipHighlight::worldBoundsOf(*control);
+}
 
 SelectLevelSceneLayer::~SelectLevelSceneLayer() = default;
 
@@ -222,6 +249,7 @@ void SelectLevelSceneLayer::buildCollectBonus() {
     auto background = engine::Sprite::create("UI/img_collect_bonus_bg.png");
     background->setPosition(109.5f, 53);
     addChild(background.get());
+    m_collect_bonus_bg = background.get();
 
     auto button = GameButton::createQuiet("UI/btn_collect_bonus.png",
                                           [this](engine::MenuItem* item) { onBonusBtnCallback(item); });

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,8 @@ private:
     void buildBackground();
     void buildMainMenu();
     void buildCollectBonus();
+    // Where the lobby's tips find the controls they explain.
+    std::optional<engine::Rect> tipControlBounds(LobbyTips::Tip tip) const;
     engine::RefPtr<engine::Sprite> buildCover(int index, long long xp);
     void buildCarousel();
     void requestNetworkTime();
@@ -147,6 +150,7 @@ private:
     engine::Sprite* m_flipped_cover = nullptr;
     engine::LabelBMFont* m_bonus_label = nullptr;
     engine::MenuItemSprite* m_collect_btn = nullptr;
+    engine::Sprite* m_collect_bonus_bg = nullptr;
     // The first-run tips (welcome, collection, no powerup, bonus) while they are shown.
     std::unique_ptr<LobbyTips> m_tips;
     engine::Menu* m_main_menu = nullptr;

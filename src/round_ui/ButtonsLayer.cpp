@@ -113,6 +113,7 @@ void ButtonsLayer::buildLayout() {
     auto powerupBg = engine::Sprite::create("comm/powerup_bg.png");
     powerupBg->setPosition(855.5f, 577);
     addChild(powerupBg.get(), kBarZ);
+    m_powerup_panel = powerupBg.get();
     auto rest = engine::Sprite::create("comm/powerup_rest_img.png");
     rest->setPosition(904, 615.5f);
     addChild(rest.get(), kBarZ + 1);

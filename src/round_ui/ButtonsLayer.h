@@ -109,6 +109,8 @@ public:
     float chargeProgress() const { return m_charge_progress; }
     CharingStatus shownChargeStatus() const { return m_cChargeStatus; }
     engine::MenuItemSprite* nextBallButton() const { return m_next_ball; }
+    // The panel of the powerup button and its charge bar.
+    engine::Sprite* powerupPanel() const { return m_powerup_panel; }
     engine::MenuItemSprite* powerupButton() const { return m_powerup; }
     engine::MenuItemSprite* homeButton() const { return m_home; }
     Ball* currentBall() const;
@@ -164,6 +166,7 @@ private:
     int m_card_shown = 0;
 
     engine::Sprite* m_charge_bar = nullptr;
+    engine::Sprite* m_powerup_panel = nullptr;
     engine::Size m_charge_bar_size;
     engine::Label* m_powerup_count = nullptr;
     engine::LabelBMFont* m_clock_label = nullptr;

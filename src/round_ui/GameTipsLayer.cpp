@@ -7,13 +7,22 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
 #include "round/GameMainLayer.h"
+#include "round_ui/ButtonsLayer.h"
 #include "widgets/GameButton.h"
 #include "widgets/LayerDialog.h"
+#include "widgets/TipBox.h"
+#include "widgets/TipHighlight.h"
 
 namespace {
 
 constexpr float kSkipX = 544.5f;
 constexpr float kArrowTravel = 8.0f;
+constexpr engine::Vec2 kBubbleAt{456, 328.5f};
+
+// The controls the tips point at, where the round's control bar is not there to ask (a round drawn
+// without its screens).
+constexpr engine::Rect kNextBallArea{892 - 60, 273 - 60, 120, 120};
+constexpr engine::Rect kChargingArea{852 - 100, 578.5f - 50, 200, 100};
 
 }  // namespace
 
@@ -26,39 +35,33 @@ GameTipsLayer* GameTipsLayer::start(GameMainLayer& round) {
 
 GameTipsLayer::GameTipsLayer(GameMainLayer& round) : m_round(round) {}
 
-LayerDialog* GameTipsLayer::buildTip(const char* picture, float pictureX, float pictureY, float skipY,
-                                     void (GameTipsLayer::*onSkip)()) {
+LayerDialog* GameTipsLayer::buildTip(const char* text, float skipY, void (GameTipsLayer::*onSkip)()) {
     auto dialog = LayerDialog::create();
     auto shade = engine::LayerColor::create({0, 0, 0, 180});
     dialog->addChild(shade.get());
-    auto bubble = engine::Sprite::create("UI/img_tips_bg.png");
-    bubble->setPosition(456, 328.5f);
-    bubble->setFlipX(true);
-    dialog->addChild(bubble.get());
-    auto context = engine::Sprite::create(picture);
-    context->setPosition(pictureX, pictureY);
-    dialog->addChild(context.get());
     auto skip = GameButton::createQuiet("UI/btn_tips_skip.png",
                                         [this, onSkip](engine::MenuItem*) { (this->*onSkip)(); });
     skip->setPosition(kSkipX, skipY);
+    TipBox::addBubbleAndText(*dialog, {kBubbleAt, true, {kSkipX, skipY}}, text, skip->contentSize());
     dialog->addMenuItem(skip.get());
     m_round.addChild(dialog.get(), kTipZOrder);
     m_dialog = dialog.get();
     return m_dialog;
 }
 
-void GameTipsLayer::addHighlight(LayerDialog& dialog, const Highlight& area) {
-    // Two stacked brightening squares: the area under them shows through the dimmed screen.
-    for (int i = 0; i < 2; ++i) {
-        auto square = engine::LayerColor::create({255, 255, 255, 255}, 1, 1);
-        square->setBlendFunc({engine::BlendFactor::DstColor, engine::BlendFactor::One});
-        square->setIgnoreAnchorPointForPosition(false);
-        square->setAnchorPoint({0.5f, 0.5f});
-        square->setPosition(area.x, area.y);
-        square->setScaleX(area.width);
-        square->setScaleY(area.height);
-        dialog.addChild(square.get());
-    }
+engine::Rect GameTipsLayer::controlArea(Control control) const {
+    const auto* bar = dynamic_cast<const ButtonsLayer*>(m_round.controlBar());
+    const engine::Node* node = nullptr;
+    if (bar)
+        node = control == Control::NextBall ? static_cast<const engine::Node*>(bar->nextBallButton())
+                                            : bar->powerupPanel();
+    if (!node)
+        return control == Control::NextBall ? kNextBallArea : kChargingArea;
+    return TipHighlight::worldBoundsOf(*node);
+}
+
+void GameTipsLayer::addHighlight(LayerDialog& dialog, const engine::Rect& area) {
+    dialog.addChild(TipHighlight::create(area).get());
 }
 
 void GameTipsLayer::addArrow(LayerDialog& dialog, float x, float y, float rotation, float dx, float dy,
@@ -82,27 +85,27 @@ void GameTipsLayer::dismissOpenTip() {
 
 void GameTipsLayer::showTipsBingo() {
     m_shown = Tip::Bingo;
-    buildTip("UI/img_tips_bingo_context.png", 552.5f, 321, 137, &GameTipsLayer::onTapTipsBingoBtn);
+    buildTip("Complete a line, then tap BINGO!", 137, &GameTipsLayer::onTapTipsBingoBtn);
 }
 
 void GameTipsLayer::showTipsPaytable() {
     m_shown = Tip::Paytable;
-    buildTip("UI/img_tips_payout_context.png", 552.5f, 321, 137, &GameTipsLayer::onTapTipsPaytable);
+    buildTip("More bingos on a card pay more credits.", 137, &GameTipsLayer::onTapTipsPaytable);
 }
 
 void GameTipsLayer::showTipsNextBall() {
     m_shown = Tip::NextBall;
     LayerDialog* dialog =
-        buildTip("UI/img_tips_nextball_context.png", 551.5f, 330, 147, &GameTipsLayer::onTapTipsNextballBtn);
-    addHighlight(*dialog, {892, 273, 120, 120});
+        buildTip("No match?\nTap NEXT for the next ball.", 147, &GameTipsLayer::onTapTipsNextballBtn);
+    addHighlight(*dialog, controlArea(Control::NextBall));
     addArrow(*dialog, 811, 270, 90, kArrowTravel, 0, true);
 }
 
 void GameTipsLayer::showTipsCharging() {
     m_shown = Tip::Charging;
     LayerDialog* dialog =
-        buildTip("UI/img_tips_charging_context.png", 551.5f, 320, 147, &GameTipsLayer::onTapTipsChargingBtn);
-    addHighlight(*dialog, {852, 578.5f, 200, 100});
+        buildTip("Daub numbers to charge your powerup.", 147, &GameTipsLayer::onTapTipsChargingBtn);
+    addHighlight(*dialog, controlArea(Control::Charging));
     addArrow(*dialog, 859, 489, 0, 0, kArrowTravel, true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Geometry.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 
@@ -33,12 +34,11 @@ public:
     LayerDialog* openTip() const { return m_dialog; }
 
 private:
-    struct Highlight {
-        float x, y, width, height;
-    };
-    LayerDialog* buildTip(const char* picture, float pictureX, float pictureY, float skipY,
-                          void (GameTipsLayer::*onSkip)());
-    void addHighlight(LayerDialog& dialog, const Highlight& area);
+    enum class Control { NextBall, Charging };
+    LayerDialog* buildTip(const char* text, float skipY, void (GameTipsLayer::*onSkip)());
+    // The bounds of the control a tip points at, in design points.
+    engine::Rect controlArea(Control control) const;
+    void addHighlight(LayerDialog& dialog, const engine::Rect& area);
     void addArrow(LayerDialog& dialog, float x, float y, float rotation, float dx, float dy, bool flipY);
     void dismissOpenTip();
 
