@@ -138,12 +138,21 @@ float TransitionFadeTiles::tileCoverage(int column, int row, float t) const {
     const int fromStart =
         m_corner == TileCorner::BottomLeft ? (kColumns - 1 - column) + (kRows - 1 - row) : column + row;
     const float start = float(fromStart) / float(steps) * (1 - kTileSpan);
+    float cover = 0;
     if (t < 0.5f) {
         const float phase = t * 2;
-        return std::clamp((phase - start) / kTileSpan, 0.0f, 1.0f);
+        cover = std::clamp((phase - start) / kTileSpan, 0.0f, 1.0f);
+    } else {
+        const float phase = (t - 0.5f) * 2;
+        cover = 1 - std::clamp((phase - start) / kTileSpan, 0.0f, 1.0f);
     }
-    const float phase = (t - 0.5f) * 2;
-    return 1 - std::clamp((phase - start) / kTileSpan, 0.0f, 1.0f);
+    // A tile all but closed would leave hairlines of the scene around it, and one just opening a speck
+    // of black: on the black middle of the effect such a frame reads as stray squares, so both snap.
+    if (cover >= kSolidCoverage)
+        return 1;
+    if (cover <= kNoCoverage)
+        return 0;
+    return cover;
 }
 
 void TransitionFadeTiles::drawTransition(DrawList& list, const AffineTransform& world, float t) {

@@ -66,6 +66,9 @@ enum class TileCorner { BottomLeft, TopRight };
 // the incoming scene with the same wave.
 class TransitionFadeTiles : public TransitionScene {
 public:
+    // A tile this far closed is drawn whole, one this little closed not at all.
+    static constexpr float kSolidCoverage = 0.9f;
+    static constexpr float kNoCoverage = 0.1f;
     static constexpr int kColumns = 12;
     static constexpr int kRows = 8;
 

@@ -153,6 +153,39 @@ TEST(Director, TiledFadeCoversTowardTheNamedCorner) {
     EXPECT_EQ(h.quadsDrawnBy(toBL.get()), size_t(TransitionFadeTiles::kColumns * TransitionFadeTiles::kRows));
 }
 
+TEST(Director, TiledFadeFramesShowWholeTilesOrClearGapsNeverHairlinesOrSpecks) {
+    // At 60 frames a second and at the 10 a slow window gets (every frame's delta clamped to 0.1 s).
+    for (float dt : {1.0f / 60, Director::kMaxFrameDelta}) {
+        SCOPED_TRACE(dt);
+        Log log;
+        HeadlessHarness h;
+        h.director().runWithScene(LoggingScene::create(&log, "a"));
+        h.runFrame();
+        auto tiles = TransitionFadeBL::create(0.6f, LoggingScene::create(&log, "b"));
+        h.director().replaceScene(tiles);
+        const float tileW = 960.0f / TransitionFadeTiles::kColumns,
+                    tileH = 640.0f / TransitionFadeTiles::kRows;
+        int frames = 0;
+        while (!tiles->isFinished() && frames < 200) {
+            h.runFrame(dt);
+            ++frames;
+            for (const DrawQuad& q : h.lastFrame().quads()) {
+                if (q.node != tiles.get())
+                    continue;
+                const float w = q.vertices[1].position.x - q.vertices[0].position.x;
+                const float hgt = q.vertices[3].position.y - q.vertices[0].position.y;
+                const bool whole = w >= tileW - 1e-3f && hgt >= tileH - 1e-3f;
+                // A shrunk tile leaves a gap of at least a tenth of a tile on each side, and is a tenth
+                // of one at least.
+                EXPECT_TRUE(whole || (w <= tileW * TransitionFadeTiles::kSolidCoverage + 1e-3f &&
+                                      w >= tileW * TransitionFadeTiles::kNoCoverage - 1e-3f))
+                    << "frame " << frames << ": a tile " << w << " x " << hgt;
+            }
+        }
+        EXPECT_TRUE(tiles->isFinished());
+    }
+}
+
 TEST(Director, NodesRemovedDuringAFrameAreReleasedAfterIt) {
     HeadlessHarness h;
     auto scene = Scene::create();
