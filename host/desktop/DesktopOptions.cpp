@@ -52,6 +52,9 @@ std::string desktopUsage() {
            "  --at SECONDS             --quit-after asks for more)\n"
            "  --screenshot-tour DIR    visit every screen and overlay, one PNG each, then quit (non-zero\n"
            "                           exit when one is not reached)\n"
+           "  --layout-check FILE      with --screenshot-tour: check the text of every stop (cut off, off\n"
+           "                           its panel or the screen, overlapping, low contrast), one line per\n"
+           "                           defect in FILE\n"
            "  --autoplay ROUNDS        a bot plays ROUNDS rounds from the lobby, one JSON line per round\n"
            "  --size WxH               window / offscreen size in pixels (default 960x640)\n"
            "  --renderer NAME          sdl (default) or gles2: the phone's OpenGL ES 2.0 renderer, in an\n"
@@ -136,6 +139,9 @@ DesktopOptionsResult parseDesktopOptions(const std::vector<std::string>& args) {
         } else if (a == "--screenshot-tour") {
             if (!value(o.tourDir))
                 return r;
+        } else if (a == "--layout-check") {
+            if (!value(o.layoutCheck))
+                return r;
         } else if (a == "--autoplay") {
             long n = 0;
             if (!value(v))
@@ -179,6 +185,10 @@ DesktopOptionsResult parseDesktopOptions(const std::vector<std::string>& args) {
     }
     if (!o.referenceDir.empty() && o.renderer != "gles2") {
         r.error = "--reference-dir needs --renderer gles2";
+        return r;
+    }
+    if (!o.layoutCheck.empty() && o.tourDir.empty()) {
+        r.error = "--layout-check needs --screenshot-tour DIR";
         return r;
     }
     if (!o.screenshot.empty() && !o.screenshotAt) {

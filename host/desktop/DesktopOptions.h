@@ -19,6 +19,7 @@ struct DesktopOptions {
     std::string screenshot;
     std::optional<double> screenshotAt;
     std::string tourDir;
+    std::string layoutCheck;  // with the tour: the layout check's findings, one line per defect, here
     std::optional<int> autoplayRounds;
     int width = 960;
     int height = 640;

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
 #include "Autoplay.h"
 #include "ConfigServer.h"
+#include "LayoutCheck.h"
 #include "ManifestSizes.h"
 #include "ScreenshotTour.h"
 #include "SessionLog.h"
@@ -102,6 +104,8 @@ private:
     bool writeCapture(const std::string& file);
     bool writeReference(const std::string& fileName);
     int runWindow();
+    // Appends the layout check's findings for the frame of `stop` just pictured.
+    bool checkTourLayout(const std::string& stop, std::ofstream& out);
     int runHeadless();
     int runTour();
     bool prepareTourStop(const TourStop& stop);
@@ -482,6 +486,35 @@ bool Session::waitForTourState(TourStop::WaitFor what) {
     return true;
 }
 
+bool Session::checkTourLayout(const std::string& stop, std::ofstream& out) {
+    // The frame just pictured, drawn again without its text: what the text is read against.
+    engine::Director* director = engine::Director::getInstance();
+    const engine::DrawList& frame = director->lastDrawList();
+    const engine::DrawList plain = withoutText(frame);
+    engine::Renderer& renderer = m_platform->frameRenderer();
+    m_platform->setPresentOnEndFrame(false);
+    renderer.beginFrame(director->viewport());
+    renderer.submit(plain);
+    renderer.endFrame();
+    std::vector<uint8_t> background;
+    int w = 0, h = 0;
+    const bool read = m_platform->readFrame(w, h, background);
+    if (m_platform->hasWindow())
+        m_platform->setPresentOnEndFrame(true);
+    if (!read) {
+        m_log.warn("bingo: cannot read the frame for the layout check of %s", stop.c_str());
+        return false;
+    }
+    for (const LayoutDefect& d : checkLayout(frame, director->viewport(), background, w, h)) {
+        std::string text = d.text;
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+            text.replace(at, 1, "\\n");
+        out << stop << '\t' << d.kind << '\t' << text << '\t' << d.detail << '\n';
+    }
+    out.flush();
+    return bool(out);
+}
+
 int Session::runTour() {
     std::error_code ec;
     fs::create_directories(m_o.tourDir, ec);
@@ -490,6 +523,14 @@ int Session::runTour() {
         director->setRenderer(nullptr);
     std::vector<uint8_t> previous;
     int written = 0;
+    std::ofstream layoutReport;
+    if (!m_o.layoutCheck.empty()) {
+        layoutReport.open(m_o.layoutCheck, std::ios::trunc);
+        if (!layoutReport) {
+            m_log.warn("bingo: cannot write %s", m_o.layoutCheck.c_str());
+            return 1;
+        }
+    }
     std::vector<std::string> missed;
     auto skipped = [&missed](const TourStop& stop) {
         if (!stop.pending)
@@ -572,6 +613,8 @@ int Session::runTour() {
         if (!writeReference(stop.name + ".png"))
             return 1;
         m_log.say("tour: %s", file.c_str());
+        if (layoutReport.is_open() && !checkTourLayout(stop.name, layoutReport))
+            return 1;
         previous = std::move(rgba);
         ++written;
     }

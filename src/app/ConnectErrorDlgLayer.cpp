@@ -6,6 +6,11 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
 
+namespace {
+// At 46 points the two lines of the message, 40 points apart, ran into each other.
+constexpr float kMessageFontSize = 34;
+}  // namespace
+
 engine::RefPtr<ConnectErrorDlgLayer> ConnectErrorDlgLayer::create(MConnectErrorDlgObserver* observer) {
     auto layer = engine::makeRef<ConnectErrorDlgLayer>(observer);
     layer->build();
@@ -25,10 +30,10 @@ void ConnectErrorDlgLayer::build() {
     header->setPosition(360, 445);
     box->addChild(header.get());
 
-    auto firstLine = engine::Label::create("Please connect to the internet", "Arial", 46);
+    auto firstLine = engine::Label::create("Please connect to the internet", "Arial", kMessageFontSize);
     firstLine->setPosition(360, 280);
     box->addChild(firstLine.get());
-    auto secondLine = engine::Label::create("and try again", "Arial", 46);
+    auto secondLine = engine::Label::create("and try again", "Arial", kMessageFontSize);
     secondLine->setPosition(360, 240);
     box->addChild(secondLine.get());
 

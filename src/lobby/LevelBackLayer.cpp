@@ -46,10 +46,15 @@ engine::RefPtr<engine::Sprite> buyFace(int64_t price, bool pressed, engine::Labe
     const engine::Size size = face->contentSize();
     auto label = engine::Label::create(number(price), "Arial", 20);
     label->setPosition(size.width * 4 / 5, size.height / 2);
+    // Dark on the light green button (white did not read), darker still when pressed.
+    constexpr engine::Color3B kPriceInk{0, 20, 5};
+    label->setColor(kPriceInk);
     face->addChild(label.get());
     if (pressed) {
         face->setColor(GameButton::kPressedTint);
-        label->setColor(GameButton::kPressedTint);
+        label->setColor({uint8_t(kPriceInk.r * GameButton::kPressedTint.r / 255),
+                         uint8_t(kPriceInk.g * GameButton::kPressedTint.g / 255),
+                         uint8_t(kPriceInk.b * GameButton::kPressedTint.b / 255)});
     }
     if (priceLabel) {
         *priceLabel = label.get();

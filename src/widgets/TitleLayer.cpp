@@ -27,6 +27,8 @@ std::string amountText(int64_t value) {
 }
 
 // The number a counter shows; text that is not a number reads as 0.
+constexpr engine::Color3B kXpInk{0, 0, 0};
+
 int64_t shownValue(const engine::Label* label) {
     return std::strtoll(label->string().c_str(), nullptr, 10);
 }
@@ -79,6 +81,8 @@ TitleLayer::TitleLayer() {
     m_coin.label = addLabel(this, center.getCoinsCount(), 30, {326.5f, 600});
     m_powerup.label = addLabel(this, center.getPowerupCount(), 30, {548.5f, 600});
     m_xp.label = addLabel(this, center.getXpCount(), 20, {803.5f, 612});
+    // Black, as the level label: white did not read on the light XP track of the bar.
+    m_xp.label->setColor(kXpInk);
 
     const int level = center.getLevel(center.getXpCount());
     m_levelLabel = addLabel(this, level + 1, 20, {693, 601});
