@@ -8,6 +8,8 @@
 namespace TipBox {
 namespace {
 
+constexpr float kSliceOverlap = 1;
+
 // One horizontal band of the bubble picture (rows from the picture's top), drawn `height` points tall
 // with its bottom at `bottom`.
 void addSlice(LayerDialog& dialog, float centreX, bool mirrored, float firstRow, float rows, float bottom,
@@ -61,11 +63,14 @@ engine::Label* addBubbleAndText(LayerDialog& dialog, const Layout& layout, const
     const float height = std::max(top - bottom, kTopSlice + kBottomSlice);
 
     if (picture.height > kTopSlice + kBottomSlice) {
+        // The stretched middle first, reaching a point under each end, so that no row of pixels falls
+        // between the bands at any scale.
         const float middleRows = picture.height - kTopSlice - kBottomSlice;
+        addSlice(dialog, layout.bubble.x, layout.mirrored, kTopSlice, middleRows,
+                 bottom + kBottomSlice - kSliceOverlap,
+                 height - kTopSlice - kBottomSlice + 2 * kSliceOverlap);
         addSlice(dialog, layout.bubble.x, layout.mirrored, picture.height - kBottomSlice, kBottomSlice,
                  bottom, kBottomSlice);
-        addSlice(dialog, layout.bubble.x, layout.mirrored, kTopSlice, middleRows, bottom + kBottomSlice,
-                 height - kTopSlice - kBottomSlice);
         addSlice(dialog, layout.bubble.x, layout.mirrored, 0, kTopSlice, bottom + height - kTopSlice,
                  kTopSlice);
     } else {
