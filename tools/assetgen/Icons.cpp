@@ -101,13 +101,9 @@ void coin(Canvas& c, float cx, float cy, float s) {
     c.fill([=](float x, float y) { return sdCircle(x, y, cx, cy + s * 0.05f, r); }, darken(deep, 0.25f));
     c.fill([=](float x, float y) { return sdCircle(x, y, cx, cy, r); },
            vertical(lighten(gold, 0.45f), deep, cy - r, cy + r));
-    c.stroke([=](float x, float y) { return sdCircle(x, y, cx, cy, r * 0.76f); }, std::max(1.f, r * 0.09f),
-             withAlpha(darken(deep, 0.1f), 0.8f));
     auto emboss = star(cx, cy + r * 0.04f, r * 0.5f, r * 0.22f, 5);
     c.fill([=](float x, float y) { return sdPolygon(x, y, emboss); },
            vertical(lighten(gold, 0.6f), gold, cy - r * 0.5f, cy + r * 0.5f));
-    c.stroke([=](float x, float y) { return sdPolygon(x, y, emboss); }, std::max(1.f, r * 0.06f),
-             darken(deep, 0.1f));
     c.stroke([=](float x, float y) { return sdCircle(x, y, cx, cy, r); }, std::max(1.f, r * 0.08f),
              darken(deep, 0.35f));
 }
@@ -125,8 +121,6 @@ void note(Canvas& c, float cx, float cy, float s) {
                        cy + hh),
               deep, s);
     }
-    c.stroke([=](float x, float y) { return sdRoundRect(x, y, cx, cy, hw * 0.82f, hh * 0.7f, s * 0.03f); },
-             std::max(1.f, s * 0.025f), withAlpha(deep, 0.6f));
     c.fill([=](float x, float y) { return sdCircle(x, y, cx, cy, hh * 0.55f); }, lighten(green, 0.55f));
     c.stroke([=](float x, float y) { return sdCircle(x, y, cx, cy, hh * 0.55f); }, std::max(1.f, s * 0.025f),
              deep);

@@ -68,10 +68,6 @@ void drawRoundRectBody(Look& l, float inset, float radius, bool glossy) {
                  Rgba{1, 1, 1, 0.22f});
     }
     l.c.stroke(shape, std::clamp(std::min(l.w, l.h) * 0.03f, 2.f, 6.f), l.edge);
-    // A thin light line inside the rim reads as a bevel.
-    l.c.stroke(
-        [&](float x, float y) { return shape(x, y) + std::clamp(std::min(l.w, l.h) * 0.03f, 2.f, 6.f); }, 1.f,
-        Rgba{1, 1, 1, 0.35f});
 }
 
 void lookGradient(Look& l) {
@@ -261,7 +257,9 @@ void lookBurst(Look& l) {
                  const float ray = 0.5f + 0.5f * std::cos(a * 12.f);
                  const float core = std::clamp(1.4f - d * 1.1f, 0.f, 1.f);
                  const float rays = std::clamp(1.f - d * 0.55f, 0.f, 1.f) * ray * 0.45f;
-                 return withAlpha(l.fill, std::clamp(core * core + rays * rays, 0.f, 1.f) * 0.9f);
+                 // Fades out before the picture's edges, so no straight border shows.
+                 const float edge = std::clamp(std::min({x, l.w - x, y, l.h - y}) / 24.f, 0.f, 1.f);
+                 return withAlpha(l.fill, std::clamp(core * 1.2f + rays * rays, 0.f, 1.f) * edge);
              });
 }
 

@@ -129,13 +129,6 @@ void drawTextBlock(Canvas& canvas, TextRenderer& text, const std::string& lines,
             continue;
         Canvas line = text.render(parts[i], size, true, ink, outlineWidth, outline);
         float lineCentreY = top + lineHeight * (static_cast<float>(i) + 0.5f);
-        if (outlineWidth > 0) {
-            // A soft drop shadow lifts outlined text off busy grounds.
-            Canvas shadow = text.render(parts[i], size, true, Rgba{0, 0, 0, 0.3f * ink.a}, outlineWidth + 1,
-                                        Rgba{0, 0, 0, 0.18f * ink.a});
-            canvas.draw(shadow, static_cast<int>(cx - line.width() / 2.f) - 1,
-                        static_cast<int>(lineCentreY - line.height() / 2.f) + std::max(2, size / 14));
-        }
         canvas.draw(line, static_cast<int>(cx - line.width() / 2.f),
                     static_cast<int>(lineCentreY - line.height() / 2.f));
     }
