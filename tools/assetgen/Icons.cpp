@@ -16,10 +16,13 @@ Canvas::Paint vertical(Rgba top, Rgba bottom, float y0, float y1) {
 }
 
 // A soft shadow a little below the shape, then the shape with an outline of its own darker shade.
+// The outline stays at least a pixel and a half wide and the shadow has no hard edge, so the icon
+// keeps its look when a scene shows it at half size.
 void solid(Canvas& c, const Shape& shape, const Canvas::Paint& paint, Rgba edge, float s) {
     const float drop = std::max(1.f, s * 0.04f);
-    c.fill([&](float x, float y) { return shape(x, y - drop) - s * 0.02f; }, Rgba{0, 0, 0, 0.22f});
-    c.fill([&](float x, float y) { return shape(x, y) - std::max(1.f, s * 0.035f); }, edge);
+    c.shadow([&](float x, float y) { return shape(x, y - drop); }, std::max(1.5f, s * 0.05f),
+             Rgba{0, 0, 0, 0.24f});
+    c.fill([&](float x, float y) { return shape(x, y) - std::max(1.5f, s * 0.045f); }, edge);
     c.fill(shape, paint);
 }
 
@@ -96,16 +99,18 @@ void house(Canvas& c, float cx, float cy, float s, Rgba ink) {
 }
 
 void coin(Canvas& c, float cx, float cy, float s) {
+    // A rim of the deep gold, a face lit from above and an embossed star; no hairlines.
     const Rgba gold = parseColour("#ffd54a", Rgba{}), deep = parseColour("#c98a00", Rgba{});
-    const float r = s * 0.44f;
-    c.fill([=](float x, float y) { return sdCircle(x, y, cx, cy + s * 0.05f, r); }, darken(deep, 0.25f));
+    const float r = s * 0.44f, rim = std::max(2.f, r * 0.13f);
+    c.shadow([=](float x, float y) { return sdCircle(x, y, cx, cy + s * 0.05f, r); },
+             std::max(1.5f, s * 0.05f), Rgba{0, 0, 0, 0.28f});
     c.fill([=](float x, float y) { return sdCircle(x, y, cx, cy, r); },
+           vertical(darken(deep, 0.05f), darken(deep, 0.35f), cy - r, cy + r));
+    c.fill([=](float x, float y) { return sdCircle(x, y, cx, cy - rim * 0.25f, r - rim); },
            vertical(lighten(gold, 0.45f), deep, cy - r, cy + r));
-    auto emboss = star(cx, cy + r * 0.04f, r * 0.5f, r * 0.22f, 5);
+    auto emboss = star(cx, cy + r * 0.02f, r * 0.5f, r * 0.23f, 5);
     c.fill([=](float x, float y) { return sdPolygon(x, y, emboss); },
            vertical(lighten(gold, 0.6f), gold, cy - r * 0.5f, cy + r * 0.5f));
-    c.stroke([=](float x, float y) { return sdCircle(x, y, cx, cy, r); }, std::max(1.f, r * 0.08f),
-             darken(deep, 0.35f));
 }
 
 void note(Canvas& c, float cx, float cy, float s) {
@@ -122,8 +127,18 @@ void note(Canvas& c, float cx, float cy, float s) {
               deep, s);
     }
     c.fill([=](float x, float y) { return sdCircle(x, y, cx, cy, hh * 0.55f); }, lighten(green, 0.55f));
-    c.stroke([=](float x, float y) { return sdCircle(x, y, cx, cy, hh * 0.55f); }, std::max(1.f, s * 0.025f),
+    c.stroke([=](float x, float y) { return sdCircle(x, y, cx, cy, hh * 0.55f); }, std::max(1.5f, s * 0.04f),
              deep);
+}
+
+void bill(Canvas& c, float cx, float cy, float s) {
+    // One banknote, for piles: the two-note icon's front note alone.
+    const Rgba green = parseColour("#35d07f", Rgba{}), deep = parseColour("#0f6b3a", Rgba{});
+    const float hw = s * 0.46f, hh = s * 0.27f;
+    solid(
+        c, [=](float x, float y) { return sdRoundRect(x, y, cx, cy, hw, hh, s * 0.05f); },
+        vertical(lighten(green, 0.25f), darken(green, 0.05f), cy - hh, cy + hh), deep, s);
+    c.fill([=](float x, float y) { return sdCircle(x, y, cx, cy, hh * 0.55f); }, lighten(green, 0.45f));
 }
 
 void bolt(Canvas& c, float cx, float cy, float s) {
@@ -228,6 +243,8 @@ bool drawIcon(Canvas& canvas, const std::string& name, float cx, float cy, float
         coin(canvas, cx, cy, size);
     else if (name == "note")
         note(canvas, cx, cy, size);
+    else if (name == "bill")
+        bill(canvas, cx, cy, size);
     else if (name == "bolt")
         bolt(canvas, cx, cy, size);
     else if (name == "chest")

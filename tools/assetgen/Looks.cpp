@@ -689,13 +689,16 @@ void lookPack(Look& l) {
     const bool best = l.e.intValue("best", 0) != 0;
     const float top = 10;
     auto card = [&](float x, float y) {
-        return sdRoundRect(x, y, l.w / 2, (l.h + top) / 2, l.w / 2 - 3, (l.h - top) / 2 - 3, 18);
+        return sdRoundRect(x, y, l.w / 2, (l.h + top - 5) / 2, l.w / 2 - 5, (l.h - top - 9) / 2, 18);
     };
-    l.c.fill([&](float x, float y) { return card(x, y - 3) + 1; }, Rgba{0, 0, 0, 0.28f});
+    // Soft shadows (fading out inside the picture), rims of 4 px and text without hairline outlines:
+    // the store shows its packs at half size on a phone, where hard one-pixel details come and go with
+    // the scaling.
+    l.c.shadow([&](float x, float y) { return card(x, y - 2); }, 3, Rgba{0, 0, 0, 0.3f});
     l.c.fill(card, gloss(Rgba{1, 1, 1, 1}, l.fill, top, l.h));
-    l.c.stroke(card, 3, l.edge);
+    l.c.stroke(card, 4, l.edge);
     // The goods: a pile of 1 to 6 pieces, stacked from the bottom.
-    const float picW = l.h * (l.w > 300 ? 1.15f : 0.82f), py = (l.h + top) / 2;
+    const float picW = l.h * (l.w > 300 ? 1.15f : 0.82f), py = (l.h + top - 5) / 2;
     const float piece = picW * (0.7f - 0.05f * static_cast<float>(tier));
     static const std::vector<std::vector<std::pair<float, float>>> kPiles = {
         {{0, 0}},
@@ -715,31 +718,33 @@ void lookPack(Look& l) {
         price = l.label.substr(bar + 1);
     }
     std::replace(amount.begin(), amount.end(), '/', '|');
-    const float textX0 = 10 + picW, textW = l.w - textX0 - 12;
+    const float textX0 = 10 + picW, textW = l.w - textX0 - 16;
     const bool wide = l.w > 300;
-    const float amountY = wide ? py - 2 : top + (l.h - top) * 0.34f;
+    const float amountY = wide ? py - 2 : top + (l.h - top) * 0.33f;
     const float amountCx = wide ? textX0 + textW * 0.34f : textX0 + textW / 2;
     drawTextBlock(l.c, l.text, amount, amountCx, amountY, static_cast<int>(wide ? 30 : 21),
                   static_cast<int>(wide ? textW * 0.62f : textW), l.ink, Rgba{}, 0);
     if (!price.empty()) {
-        const float pw = wide ? textW * 0.36f : textW * 0.92f, ph = wide ? 44.f : 32.f;
-        const float pcx = wide ? l.w - 12 - pw / 2 : textX0 + textW / 2;
-        const float pcy = wide ? py : l.h - 8 - ph / 2;
+        const float pw = wide ? textW * 0.36f : textW * 0.92f, ph = wide ? 44.f : 30.f;
+        const float pcx = wide ? l.w - 14 - pw / 2 : textX0 + textW / 2;
+        const float pcy = wide ? py : l.h - 14 - ph / 2;
         auto pill = [=](float x, float y) { return sdRoundRect(x, y, pcx, pcy, pw / 2, ph / 2, ph / 2); };
-        const Rgba green = parseColour("#20bf6b", l.edge);
-        l.c.fill([&](float x, float y) { return pill(x, y - 2); }, darken(green, 0.45f));
-        l.c.fill(pill, gloss(lighten(green, 0.3f), darken(green, 0.1f), pcy - ph / 2, pcy + ph / 2));
+        // A green deep enough for plain white text to read on it.
+        const Rgba green = parseColour("#138a48", l.edge);
+        l.c.shadow([&](float x, float y) { return pill(x, y - 2); }, 3, Rgba{0, 0, 0, 0.35f});
+        l.c.fill(pill, gloss(lighten(green, 0.25f), darken(green, 0.1f), pcy - ph / 2, pcy + ph / 2));
         drawTextBlock(l.c, l.text, price, pcx, pcy, wide ? 24 : 19, static_cast<int>(pw - 10),
-                      Rgba{1, 1, 1, 1}, darken(green, 0.5f), 1);
+                      Rgba{1, 1, 1, 1}, Rgba{}, 0);
     }
     if (best) {
-        const float rw = 118, rh = 26, rcx = l.w - 18 - rw / 2, rcy = rh / 2 + 1;
+        const float rw = wide ? 124.f : 108.f, rh = wide ? 26.f : 22.f, rcx = l.w - 18 - rw / 2,
+                    rcy = rh / 2 + 1;
         auto ribbon = [=](float x, float y) { return sdRoundRect(x, y, rcx, rcy, rw / 2, rh / 2, rh / 2); };
-        const Rgba red = parseColour("#eb3b5a", l.edge);
-        l.c.fill([&](float x, float y) { return ribbon(x, y - 2); }, Rgba{0, 0, 0, 0.3f});
-        l.c.fill(ribbon, gloss(lighten(red, 0.25f), red, rcy - rh / 2, rcy + rh / 2));
-        drawTextBlock(l.c, l.text, "BEST VALUE", rcx, rcy, 15, static_cast<int>(rw - 14), Rgba{1, 1, 1, 1},
-                      darken(red, 0.5f), 1);
+        const Rgba red = parseColour("#d0243f", l.edge);
+        l.c.shadow([&](float x, float y) { return ribbon(x, y - 2); }, 3, Rgba{0, 0, 0, 0.3f});
+        l.c.fill(ribbon, gloss(lighten(red, 0.2f), red, rcy - rh / 2, rcy + rh / 2));
+        drawTextBlock(l.c, l.text, "BEST VALUE", rcx, rcy, wide ? 16 : 14, static_cast<int>(rw - 16),
+                      Rgba{1, 1, 1, 1}, Rgba{}, 0);
     }
 }
 
