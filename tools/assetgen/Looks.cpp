@@ -361,26 +361,26 @@ bool drawSeatedLow(Look& l, void (*look)(Look&)) {
 }
 
 void lookLock(Look& l) {
+    // A padlock seated low under the stage number: a short steel shackle and a dark body that is the
+    // plate for the unlock level the game writes on it (white, at the body's middle), so no keyhole.
     if (drawSeatedLow(l, lookLock))
         return;
-    float w = l.w, h = l.h;
-    auto shackle = [&](float x, float y) {
-        float ring = std::fabs(sdCircle(x, y, w / 2, h * 0.38f, w * 0.26f)) - w * 0.07f;
-        return std::max(ring, y - h * 0.45f);
+    const float w = l.w, h = l.h;
+    const float bx = w / 2, by = h * 0.79f, bhw = w * 0.38f, bhh = h * 0.18f;
+    const float sr = w * 0.19f, st = w * 0.055f, sy = by - bhh + 3;
+    auto shackle = [=](float x, float y) {
+        return std::max(std::fabs(sdCircle(x, y, bx, sy, sr)) - st, y - sy - 2);
     };
-    l.c.fill(shackle, darken(l.fill, 0.2f));
-    auto body = [&](float x, float y) {
-        return sdRoundRect(x, y, w / 2, h * 0.68f, w * 0.4f, h * 0.26f, w * 0.08f);
-    };
-    l.c.fill(body,
-             gloss(parseColour("#ffd54a", l.fill), parseColour("#c79200", l.fill), h * 0.42f, h * 0.94f));
-    l.c.stroke(body, 2, darken(parseColour("#c79200", l.edge), 0.3f));
-    l.c.fill(
-        [&](float x, float y) {
-            return std::min(sdCircle(x, y, w / 2, h * 0.64f, w * 0.08f),
-                            sdRoundRect(x, y, w / 2, h * 0.74f, w * 0.035f, h * 0.08f, 1));
-        },
-        darken(l.edge, 0.4f));
+    const Rgba steel = parseColour("#c8d0da", l.fill), gold = parseColour("#e6b422", l.fill);
+    l.c.shadow([&](float x, float y) { return shackle(x, y - 1.5f); }, 1.5f, Rgba{0, 0, 0, 0.3f});
+    l.c.fill([&](float x, float y) { return shackle(x, y) - 1.5f; }, darken(steel, 0.55f));
+    l.c.fill(shackle, gloss(lighten(steel, 0.4f), darken(steel, 0.2f), sy - sr, sy));
+    auto body = [=](float x, float y) { return sdRoundRect(x, y, bx, by, bhw, bhh, w * 0.1f); };
+    l.c.shadow([&](float x, float y) { return body(x, y - 2); }, 2.5f, Rgba{0, 0, 0, 0.35f});
+    l.c.fill(body, gloss(lighten(l.fill, 0.1f), l.edge, by - bhh, by + bhh));
+    l.c.fill([&](float x, float y) { return std::max(body(x, y) + 3, y - (by - bhh * 0.35f)); },
+             Rgba{1, 1, 1, 0.12f});
+    l.c.stroke(body, 3, gold);
 }
 
 void lookArrow(Look& l) {
