@@ -810,7 +810,7 @@ void drawSpot(Look& l, float sx, float sy, float sr, Rgba fill) {
     l.c.stroke(disc, 1.5f, darken(fill, 0.45f));
 }
 
-void drawFinish(Look& l) {
+void drawFinish(Look& l, const PictureLookUp& lookUp) {
     const std::string slot = l.e.value("slot");
     float gx = 0, gy = 0, gw = 0, gh = 0;
     if (!slot.empty() && std::sscanf(slot.c_str(), "%f,%f,%f,%f", &gx, &gy, &gw, &gh) == 4 && gw > 0 &&
@@ -847,6 +847,29 @@ void drawFinish(Look& l) {
         if (std::sscanf(one.c_str(), "%f,%f,%f,%23s", &ix, &iy, &is, name) == 4 && is > 0)
             drawIcon(l.c, name, ix, iy, is, l.ink);
     }
+    // pictures="X,Y,SIZE,PATH|..." shows other pictures of the pack, drawn anew at SIZE x SIZE and
+    // centred on picture pixels (X, Y): a legend shows exactly the pictures the game uses elsewhere.
+    const std::string pictures = l.e.value("pictures");
+    for (size_t at = 0; lookUp && at < pictures.size();) {
+        size_t end = pictures.find('|', at);
+        if (end == std::string::npos)
+            end = pictures.size();
+        const std::string one = pictures.substr(at, end - at);
+        at = end + 1;
+        float px = 0, py = 0;
+        int size = 0;
+        char path[96] = {};
+        if (std::sscanf(one.c_str(), "%f,%f,%d,%95s", &px, &py, &size, path) != 4 || size <= 0)
+            continue;
+        const assets::ManifestEntry* other = lookUp(path);
+        if (!other || other == &l.e)
+            continue;
+        assets::ManifestEntry sized = *other;
+        sized.width = sized.height = size;
+        Canvas picture = drawLook(sized, l.text);  // one level deep: no cycles
+        l.c.draw(picture, static_cast<int>(std::lround(px - size / 2.f)),
+                 static_cast<int>(std::lround(py - size / 2.f)));
+    }
     const std::string marks = l.e.value("marks");
     const int size = l.e.intValue("marksize", 14);
     size_t start = 0;
@@ -867,7 +890,7 @@ void drawFinish(Look& l) {
 
 }  // namespace
 
-Canvas drawLook(const assets::ManifestEntry& entry, TextRenderer& text) {
+Canvas drawLook(const assets::ManifestEntry& entry, TextRenderer& text, const PictureLookUp& lookUp) {
     int w = std::max(1, entry.width), h = std::max(1, entry.height);
     Canvas canvas(w, h);
     if (entry.intValue("badge", 0) != 0) {
@@ -876,7 +899,7 @@ Canvas drawLook(const assets::ManifestEntry& entry, TextRenderer& text) {
         assets::ManifestEntry inner = entry;
         inner.values.erase("badge");
         inner.width = inner.height = std::clamp(entry.intValue("badgesize", w * 3 / 8), 4, std::min(w, h));
-        Canvas small = drawLook(inner, text);
+        Canvas small = drawLook(inner, text, lookUp);
         const float r = static_cast<float>(inner.width) * 0.62f, bx = static_cast<float>(w) - r - 1,
                     by = r + 1;
         canvas.fill([=](float x, float y) { return sdCircle(x, y, bx, by + 1.5f, r); }, Rgba{0, 0, 0, 0.25f});
@@ -965,7 +988,7 @@ Canvas drawLook(const assets::ManifestEntry& entry, TextRenderer& text) {
         lookOffer(l);
     else
         lookTitleOnly(l);
-    drawFinish(l);
+    drawFinish(l, lookUp);
     return canvas;
 }
 
