@@ -306,7 +306,11 @@ void lookDaub(Look& l) {
     l.c.stroke(shape, 3, l.edge);
 }
 
+bool drawSeatedLow(Look& l, void (*look)(Look&));
+
 void lookGem(Look& l) {
+    if (drawSeatedLow(l, lookGem))
+        return;
     float w = l.w, h = l.h;
     Points pts{{w * 0.25f, h * 0.1f},
                {w * 0.75f, h * 0.1f},
@@ -320,8 +324,6 @@ void lookGem(Look& l) {
     l.c.fill([&](float x, float y) { return sdPolygon(x, y, facet); }, Rgba{1, 1, 1, 0.3f});
     l.c.stroke(shape, std::max(1.f, w * 0.05f), l.edge);
 }
-
-bool drawSeatedLow(Look& l, void (*look)(Look&));
 
 void lookChest(Look& l) {
     if (drawSeatedLow(l, lookChest))
