@@ -573,24 +573,29 @@ void lookItem(Look& l) {
 void lookCard(Look& l) {
     float radius = std::min(l.w, l.h) * 0.12f;
     drawRoundRectBody(l, 2, radius, false);
-    // A small 5 x 3 grid of dots reads as a bingo card.
-    float gx = l.w * 0.14f, gy = l.h * 0.2f, gw = l.w * 0.72f, gh = l.h * 0.5f;
+    // A small grid of dots reads as a bingo card: 5 x 3 behind a small tab's number; on a wide button
+    // one row of B-I-N-G-O dots along the foot, clear of the title and the cost line.
+    const bool wide = l.w > 100;
+    const int rows = wide ? 1 : 3;
+    float gx = l.w * 0.14f, gy = wide ? l.h * 0.78f : l.h * 0.2f, gw = l.w * 0.72f,
+          gh = wide ? l.h * 0.14f : l.h * 0.5f;
     for (int c = 0; c < 5; ++c) {
-        for (int r = 0; r < 3; ++r) {
+        for (int r = 0; r < rows; ++r) {
             float cx = gx + gw * (static_cast<float>(c) + 0.5f) / 5,
-                  cy = gy + gh * (static_cast<float>(r) + 0.5f) / 3;
+                  cy = gy + gh * (static_cast<float>(r) + 0.5f) / static_cast<float>(rows);
             Rgba colour = parseColour(kColumnColours[c], l.edge);
-            l.c.fill([&](float x, float y) { return sdCircle(x, y, cx, cy, std::min(gw / 12, gh / 8)); },
-                     withAlpha(colour, 0.35f));
+            const float radius = wide ? gh * 0.45f : std::min(gw / 12, gh / 8);
+            l.c.fill([&](float x, float y) { return sdCircle(x, y, cx, cy, radius); },
+                     withAlpha(colour, wide ? 0.8f : 0.35f));
         }
     }
     if (!l.label.empty()) {
-        std::string text = l.label + (l.w > 100 ? (l.label == "1" ? " card" : " cards") : "");
+        std::string text = l.label + (wide ? (l.label == "1" ? " card" : " cards") : "");
         Canvas t = l.text.render(
             text, l.text.fitSize(text, static_cast<int>(l.h * 0.3f), true, static_cast<int>(l.w * 0.8f)),
             true, l.ink, 2, Rgba{1, 1, 1, 1});
         l.c.draw(t, static_cast<int>(l.w / 2 - t.width() / 2.f),
-                 static_cast<int>(l.h * 0.33f - t.height() / 2.f));
+                 static_cast<int>(l.h * (wide ? 0.29f : 0.33f) - t.height() / 2.f));
     }
 }
 
@@ -715,7 +720,13 @@ void lookPack(Look& l) {
         {{0, -0.16f}, {-0.17f, 0.1f}, {0.17f, 0.1f}},
         {{-0.15f, -0.15f}, {0.15f, -0.15f}, {-0.15f, 0.13f}, {0.15f, 0.13f}},
         {{0, -0.24f}, {-0.2f, -0.04f}, {0.2f, -0.04f}, {-0.1f, 0.18f}, {0.14f, 0.2f}},
-        {{-0.12f, -0.26f}, {0.14f, -0.24f}, {-0.24f, -0.02f}, {0.24f, 0}, {-0.12f, 0.2f}, {0.14f, 0.22f}}};
+        {{0, -0.02f},
+         {-0.12f, -0.26f},
+         {0.14f, -0.24f},
+         {-0.24f, -0.02f},
+         {0.24f, 0},
+         {-0.12f, 0.2f},
+         {0.14f, 0.22f}}};
     const float cx0 = 10 + picW / 2;
     for (const auto& [dx, dy] : kPiles[static_cast<size_t>(tier - 1)])
         drawIcon(l.c, goods, cx0 + dx * picW, py + dy * picW * 0.8f, piece, l.ink);
