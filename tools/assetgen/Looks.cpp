@@ -711,7 +711,7 @@ void lookPack(Look& l) {
     l.c.shadow([&](float x, float y) { return card(x, y - 2); }, 3, Rgba{0, 0, 0, 0.3f});
     l.c.fill(card, gloss(Rgba{1, 1, 1, 1}, l.fill, top, l.h));
     l.c.stroke(card, 4, l.edge);
-    // The goods: a pile of 1 to 6 pieces, stacked from the bottom.
+    // The goods: a pile of 1 to 7 pieces, stacked from the bottom (the largest one closed in the middle).
     const float picW = l.h * (l.w > 300 ? 1.15f : 0.82f), py = (l.h + top - 5) / 2;
     const float piece = picW * (0.7f - 0.05f * static_cast<float>(tier));
     static const std::vector<std::vector<std::pair<float, float>>> kPiles = {
