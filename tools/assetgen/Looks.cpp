@@ -550,12 +550,11 @@ void lookItem(Look& l) {
     }
     auto shape = emblem(item, cx, cy, r);
     if (shadow && !card) {
-        // The round keeps a found item over the card's middle cells at a quarter opacity: a light,
-        // soft-edged watermark with a golden rim tints those cells a little and leaves their numbers
-        // black on light (a dark silhouette there reads as a grey disc over the card).
-        l.c.shadow([&](float x, float y) { return shape(x, y) + r * 0.08f; }, r * 0.2f, Rgba{1, 1, 1, 0.7f});
-        l.c.fill(shape, gloss(Rgba{1, 0.98f, 0.9f, 1}, Rgba{1, 0.93f, 0.72f, 1}, cy - r, cy + r));
-        l.c.stroke(shape, std::max(4.f, r * 0.08f), Rgba{0.86f, 0.62f, 0.16f, 1});
+        // The round keeps a found item over the card's middle cells at a quarter opacity: a flat
+        // golden watermark tints those cells a little and leaves their numbers black on light (a dark
+        // silhouette there reads as a grey disc over the card). One flat shape keeps the 120 of them
+        // small in the pack.
+        l.c.fill(shape, Rgba{0.98f, 0.78f, 0.3f, 0.7f});
     } else if (shadow) {
         l.c.fill(shape, Rgba{0.12f, 0.13f, 0.16f, 0.85f});
     } else {
