@@ -93,7 +93,7 @@ engine::RefPtr<engine::Sprite> CardCellSprite::_getPowerupFromType(POWERUP_ITEM_
         default:
             break;
     }
-    const char* picture = powerupPicture(type);
+    const char* picture = powerupCellPicture(type);
     return picture != nullptr ? engine::Sprite::create(picture) : nullptr;
 }
 

@@ -131,7 +131,8 @@ void StoreLayer::initTabPower() {
         setShown(item, false);
     }
     for (size_t i = 0; i < m_count_labels.size(); ++i) {
-        auto label = engine::Label::create("", "Arial", 20);
+        // The bold face of the store's one family, as on the pack pictures.
+        auto label = engine::Label::create("", "Arial Bold", 20);
         label->setPosition(kCountLabels[i].x, kCountLabels[i].y);
         label->setVisible(false);
         addChild(label.get(), 2);

@@ -106,6 +106,15 @@ void Canvas::fill(const Distance& distance, Rgba colour) {
     fill(distance, [colour](float, float) { return colour; });
 }
 
+void Canvas::shadow(const Distance& distance, float blur, Rgba colour) {
+    blur = std::max(blur, 0.5f);
+    fill([&](float x, float y) { return distance(x, y) - blur; },
+         [&](float x, float y) {
+             const float t = std::clamp(0.5f - distance(x, y) / (2 * blur), 0.f, 1.f);
+             return withAlpha(colour, colour.a * t * t * (3 - 2 * t));
+         });
+}
+
 void Canvas::stroke(const Distance& distance, float width, Rgba colour) {
     fill(
         [&](float x, float y) {

@@ -37,6 +37,10 @@ public:
     // Composites paint over the picture where distance < 0, with a one-pixel soft edge.
     void fill(const Distance& distance, const Paint& paint);
     void fill(const Distance& distance, Rgba colour);
+    // A soft shadow: colour at full strength well inside the shape, fading to nothing over `blur`
+    // pixels on either side of its edge. Its gentle ramp looks the same however the picture is
+    // scaled or sampled, unlike a hard offset copy of the shape.
+    void shadow(const Distance& distance, float blur, Rgba colour);
     // Outline band of the given width just inside the shape's edge.
     void stroke(const Distance& distance, float width, Rgba colour);
     void blendPixel(int x, int y, Rgba c, float coverage);

@@ -1,5 +1,7 @@
 #include "Looks.h"
 
+#include "Icons.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,13 +37,18 @@ Canvas::Paint gloss(Rgba top, Rgba bottom, float y0, float y1) {
     return [=](float, float y) { return mix(top, bottom, (y - y0) / std::max(1.f, y1 - y0)); };
 }
 
+bool isLight(Rgba c) {
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b > 0.6f;
+}
+
 void label(Look& l, float cx, float cy, float maxSizeFactor = 0.45f, float widthFactor = 0.86f) {
     if (l.label.empty())
         return;
     int lines = 1 + static_cast<int>(std::count(l.label.begin(), l.label.end(), '|'));
     int size = static_cast<int>(
         std::min(l.h * maxSizeFactor / static_cast<float>(lines) * 1.4f, l.h * maxSizeFactor));
-    int outline = size >= 18 ? 2 : (size >= 11 ? 1 : 0);
+    // Light text on a coloured ground gets a thin dark rim and a soft shadow; dark text stands alone.
+    int outline = isLight(l.ink) ? (size >= 18 ? 2 : (size >= 11 ? 1 : 0)) : 0;
     drawTextBlock(l.c, l.text, l.label, cx, cy, std::max(size, 8), static_cast<int>(l.w * widthFactor), l.ink,
                   darken(l.edge, 0.3f), outline);
 }
@@ -60,7 +67,7 @@ void drawRoundRectBody(Look& l, float inset, float radius, bool glossy) {
         l.c.fill([&](float x, float y) { return std::max(shape(x, y) + 3.f, y - (inset + hh * 0.9f)); },
                  Rgba{1, 1, 1, 0.22f});
     }
-    l.c.stroke(shape, std::max(2.f, std::min(l.w, l.h) * 0.05f), l.edge);
+    l.c.stroke(shape, std::clamp(std::min(l.w, l.h) * 0.03f, 2.f, 6.f), l.edge);
 }
 
 void lookGradient(Look& l) {
@@ -102,6 +109,16 @@ void lookStageBg(Look& l) {
 
 void lookPanel(Look& l) {
     float radius = std::min(l.w, l.h) * 0.12f;
+    float top = 0, bottom = 0;
+    const std::string band = l.e.value("band");
+    if (!band.empty() && std::sscanf(band.c_str(), "%f,%f", &top, &bottom) == 2 && bottom > top + 8) {
+        // The frame hugs its content: only rows top..bottom carry the panel, the rest stays clear.
+        Canvas body(static_cast<int>(l.w), static_cast<int>(bottom - top));
+        Look inner{l.e, body, l.text, l.w, bottom - top, l.fill, l.fill2, l.edge, l.ink, l.label};
+        drawRoundRectBody(inner, 2, std::min(l.w, bottom - top) * 0.16f, false);
+        l.c.draw(body, 0, static_cast<int>(top));
+        return;
+    }
     drawRoundRectBody(l, 2, radius, false);
     if (l.label.empty())
         return;
@@ -137,6 +154,8 @@ void lookRoundButton(Look& l) {
     l.c.fill([&](float x, float y) { return sdCircle(x, y, l.w / 2, l.h * 0.36f, r * 0.7f); },
              Rgba{1, 1, 1, 0.18f});
     l.c.stroke(shape, std::max(2.f, r * 0.1f), l.edge);
+    if (drawIcon(l.c, l.e.value("icon"), l.w / 2, l.h / 2, r * 1.25f, l.ink))
+        return;
     label(l, l.w / 2, l.h / 2, l.label.size() <= 2 ? 0.5f : 0.28f, 0.8f);
 }
 
@@ -225,6 +244,25 @@ void lookRays(Look& l) {
              });
 }
 
+void lookBurst(Look& l) {
+    // A warm burst of light behind a reward: a bright core (drawn additively, it lifts whatever lies
+    // under it to near white, so the reward and its count read on any ground) and soft rays.
+    const float cx = l.w / 2 + static_cast<float>(l.e.doubleValue("dx", 0)),
+                cy = l.h / 2 + static_cast<float>(l.e.doubleValue("dy", 0));
+    const float rx = l.w * 0.42f, ry = l.h * 0.36f;
+    l.c.fill([](float, float) { return -1.f; },
+             [&](float x, float y) {
+                 const float d = std::hypot((x - cx) / rx, (y - cy) / ry);
+                 const float a = std::atan2(y - cy, x - cx);
+                 const float ray = 0.5f + 0.5f * std::cos(a * 12.f);
+                 const float core = std::clamp(1.4f - d * 1.1f, 0.f, 1.f);
+                 const float rays = std::clamp(1.f - d * 0.55f, 0.f, 1.f) * ray * 0.45f;
+                 // Fades out before the picture's edges, so no straight border shows.
+                 const float edge = std::clamp(std::min({x, l.w - x, y, l.h - y}) / 24.f, 0.f, 1.f);
+                 return withAlpha(l.fill, std::clamp(core * 1.2f + rays * rays, 0.f, 1.f) * edge);
+             });
+}
+
 void lookGlow(Look& l) {
     float cx = l.w / 2, cy = l.h / 2;
     int step = l.e.intValue("step", 0), steps = std::max(1, l.e.intValue("steps", 1));
@@ -268,7 +306,11 @@ void lookDaub(Look& l) {
     l.c.stroke(shape, 3, l.edge);
 }
 
+bool drawSeatedLow(Look& l, void (*look)(Look&));
+
 void lookGem(Look& l) {
+    if (drawSeatedLow(l, lookGem))
+        return;
     float w = l.w, h = l.h;
     Points pts{{w * 0.25f, h * 0.1f},
                {w * 0.75f, h * 0.1f},
@@ -284,6 +326,8 @@ void lookGem(Look& l) {
 }
 
 void lookChest(Look& l) {
+    if (drawSeatedLow(l, lookChest))
+        return;
     float w = l.w, h = l.h;
     auto body = [&](float x, float y) {
         return sdRoundRect(x, y, w / 2, h * 0.66f, w * 0.44f, h * 0.28f, 4);
@@ -302,25 +346,43 @@ void lookChest(Look& l) {
     l.c.stroke(lid, 2, l.edge);
 }
 
+// seat=low draws a look into the lower part of its picture (share= of the height), leaving the top
+// clear for what the game shows above it (a stage number over a lock, the counters over a chest).
+bool drawSeatedLow(Look& l, void (*look)(Look&)) {
+    if (l.e.value("seat") != "low")
+        return false;
+    const float share = static_cast<float>(l.e.doubleValue("share", 0.62));
+    const int h = std::max(1, static_cast<int>(l.h * share));
+    Canvas lower(static_cast<int>(l.w), h);
+    assets::ManifestEntry plain = l.e;
+    plain.values.erase("seat");
+    Look inner{plain, lower, l.text, l.w, static_cast<float>(h), l.fill, l.fill2, l.edge, l.ink, l.label};
+    look(inner);
+    l.c.draw(lower, 0, static_cast<int>(l.h) - h);
+    return true;
+}
+
 void lookLock(Look& l) {
-    float w = l.w, h = l.h;
-    auto shackle = [&](float x, float y) {
-        float ring = std::fabs(sdCircle(x, y, w / 2, h * 0.38f, w * 0.26f)) - w * 0.07f;
-        return std::max(ring, y - h * 0.45f);
+    // A padlock seated low under the stage number: a short steel shackle and a dark body that is the
+    // plate for the unlock level the game writes on it (white, at the body's middle), so no keyhole.
+    if (drawSeatedLow(l, lookLock))
+        return;
+    const float w = l.w, h = l.h;
+    const float bx = w / 2, by = h * 0.79f, bhw = w * 0.38f, bhh = h * 0.18f;
+    const float sr = w * 0.19f, st = w * 0.055f, sy = by - bhh + 3;
+    auto shackle = [=](float x, float y) {
+        return std::max(std::fabs(sdCircle(x, y, bx, sy, sr)) - st, y - sy - 2);
     };
-    l.c.fill(shackle, darken(l.fill, 0.2f));
-    auto body = [&](float x, float y) {
-        return sdRoundRect(x, y, w / 2, h * 0.68f, w * 0.4f, h * 0.26f, w * 0.08f);
-    };
-    l.c.fill(body,
-             gloss(parseColour("#ffd54a", l.fill), parseColour("#c79200", l.fill), h * 0.42f, h * 0.94f));
-    l.c.stroke(body, 2, darken(parseColour("#c79200", l.edge), 0.3f));
-    l.c.fill(
-        [&](float x, float y) {
-            return std::min(sdCircle(x, y, w / 2, h * 0.64f, w * 0.08f),
-                            sdRoundRect(x, y, w / 2, h * 0.74f, w * 0.035f, h * 0.08f, 1));
-        },
-        darken(l.edge, 0.4f));
+    const Rgba steel = parseColour("#c8d0da", l.fill), gold = parseColour("#e6b422", l.fill);
+    l.c.shadow([&](float x, float y) { return shackle(x, y - 1.5f); }, 1.5f, Rgba{0, 0, 0, 0.3f});
+    l.c.fill([&](float x, float y) { return shackle(x, y) - 1.5f; }, darken(steel, 0.55f));
+    l.c.fill(shackle, gloss(lighten(steel, 0.4f), darken(steel, 0.2f), sy - sr, sy));
+    auto body = [=](float x, float y) { return sdRoundRect(x, y, bx, by, bhw, bhh, w * 0.1f); };
+    l.c.shadow([&](float x, float y) { return body(x, y - 2); }, 2.5f, Rgba{0, 0, 0, 0.35f});
+    l.c.fill(body, gloss(lighten(l.fill, 0.1f), l.edge, by - bhh, by + bhh));
+    l.c.fill([&](float x, float y) { return std::max(body(x, y) + 3, y - (by - bhh * 0.35f)); },
+             Rgba{1, 1, 1, 0.12f});
+    l.c.stroke(body, 3, gold);
 }
 
 void lookArrow(Look& l) {
@@ -332,7 +394,7 @@ void lookArrow(Look& l) {
     l.c.stroke(shape, 2.5f, l.edge);
 }
 
-const char* const kColumnColours[5] = {"#2e86de", "#eb3b5a", "#8395a7", "#20bf6b", "#fa8231"};
+const char* const kColumnColours[5] = {"#2e86de", "#eb3b5a", "#9b59e6", "#20bf6b", "#fa8231"};
 
 void lookTable(Look& l) {
     // The card: a cream board with the B-I-N-G-O header and 5 x 5 cell wells where the cells are
@@ -390,11 +452,15 @@ void lookCover(Look& l) {
         l.text.render(std::to_string(stage), static_cast<int>(er * 1.1f), true, Rgba{1, 1, 1, 1}, 3, l.edge);
     l.c.draw(number, static_cast<int>(ex - number.width() / 2.f),
              static_cast<int>(ey - number.height() / 2.f));
-    std::string name = l.e.value("name");
-    drawTextBlock(l.c, l.text, name, l.w / 2, l.h - 25, 26, static_cast<int>(l.w * 0.8f), Rgba{1, 1, 1, 1},
-                  l.edge, 2);
     // Calm strip for the cost and payout labels.
     l.c.fill([&](float x, float y) { return std::max(card(x, y), (l.h - 110) - y); }, Rgba{0, 0, 0, 0.18f});
+    // The name on a dark plate: white on near-black reads also when a locked cover is greyed out.
+    std::string name = l.e.value("name");
+    auto plate = [&](float x, float y) { return sdRoundRect(x, y, l.w / 2, l.h - 27, l.w * 0.36f, 17, 17); };
+    l.c.fill(plate, withAlpha(darken(l.edge, 0.55f), 0.85f));
+    l.c.stroke(plate, 1.5f, Rgba{1, 1, 1, 0.5f});
+    drawTextBlock(l.c, l.text, name, l.w / 2, l.h - 27, 24, static_cast<int>(l.w * 0.66f), Rgba{1, 1, 1, 1},
+                  darken(l.edge, 0.6f), 1);
     l.c.stroke(card, 6, Rgba{1, 1, 1, 0.9f});
     l.c.stroke(card, 2, l.edge);
 }
@@ -483,7 +549,13 @@ void lookItem(Look& l) {
                  });
     }
     auto shape = emblem(item, cx, cy, r);
-    if (shadow) {
+    if (shadow && !card) {
+        // The round keeps a found item over the card's middle cells at a quarter opacity: a flat
+        // golden watermark tints those cells a little and leaves their numbers black on light (a dark
+        // silhouette there reads as a grey disc over the card). One flat shape keeps the 120 of them
+        // small in the pack.
+        l.c.fill(shape, Rgba{0.98f, 0.78f, 0.3f, 0.7f});
+    } else if (shadow) {
         l.c.fill(shape, Rgba{0.12f, 0.13f, 0.16f, 0.85f});
     } else {
         l.c.fill(shape, gloss(lighten(l.fill, 0.5f), l.fill2, cy - r, cy + r));
@@ -500,24 +572,29 @@ void lookItem(Look& l) {
 void lookCard(Look& l) {
     float radius = std::min(l.w, l.h) * 0.12f;
     drawRoundRectBody(l, 2, radius, false);
-    // A small 5 x 3 grid of dots reads as a bingo card.
-    float gx = l.w * 0.14f, gy = l.h * 0.2f, gw = l.w * 0.72f, gh = l.h * 0.5f;
+    // A small grid of dots reads as a bingo card: 5 x 3 behind a small tab's number; on a wide button
+    // one row of B-I-N-G-O dots along the foot, clear of the title and the cost line.
+    const bool wide = l.w > 100;
+    const int rows = wide ? 1 : 3;
+    float gx = l.w * 0.14f, gy = wide ? l.h * 0.78f : l.h * 0.2f, gw = l.w * 0.72f,
+          gh = wide ? l.h * 0.14f : l.h * 0.5f;
     for (int c = 0; c < 5; ++c) {
-        for (int r = 0; r < 3; ++r) {
+        for (int r = 0; r < rows; ++r) {
             float cx = gx + gw * (static_cast<float>(c) + 0.5f) / 5,
-                  cy = gy + gh * (static_cast<float>(r) + 0.5f) / 3;
+                  cy = gy + gh * (static_cast<float>(r) + 0.5f) / static_cast<float>(rows);
             Rgba colour = parseColour(kColumnColours[c], l.edge);
-            l.c.fill([&](float x, float y) { return sdCircle(x, y, cx, cy, std::min(gw / 12, gh / 8)); },
-                     withAlpha(colour, 0.35f));
+            const float radius = wide ? gh * 0.45f : std::min(gw / 12, gh / 8);
+            l.c.fill([&](float x, float y) { return sdCircle(x, y, cx, cy, radius); },
+                     withAlpha(colour, wide ? 0.8f : 0.35f));
         }
     }
     if (!l.label.empty()) {
-        std::string text = l.label + (l.w > 100 ? (l.label == "1" ? " card" : " cards") : "");
+        std::string text = l.label + (wide ? (l.label == "1" ? " card" : " cards") : "");
         Canvas t = l.text.render(
             text, l.text.fitSize(text, static_cast<int>(l.h * 0.3f), true, static_cast<int>(l.w * 0.8f)),
             true, l.ink, 2, Rgba{1, 1, 1, 1});
         l.c.draw(t, static_cast<int>(l.w / 2 - t.width() / 2.f),
-                 static_cast<int>(l.h * 0.33f - t.height() / 2.f));
+                 static_cast<int>(l.h * (wide ? 0.29f : 0.33f) - t.height() / 2.f));
     }
 }
 
@@ -612,6 +689,127 @@ void lookText(Look& l) {
                   ink, Rgba{1, 1, 1, ink.a}, 2);
 }
 
+void lookIcon(Look& l) {
+    // A lone pictogram filling the picture (flying rewards, counters, badges).
+    drawIcon(l.c, l.e.value("icon"), l.w / 2, l.h / 2, std::min(l.w, l.h) * 0.96f, l.ink);
+}
+
+void lookPack(Look& l) {
+    // A store pack: a white card with the goods on the left (a pile that grows with the pack), the
+    // amount in large dark type and the price on a green pill; the largest pack wears a ribbon.
+    const int tier = std::clamp(l.e.intValue("tier", 1), 1, 6);
+    const std::string goods = l.e.value("goods", "coin");
+    const bool best = l.e.intValue("best", 0) != 0;
+    const float top = 10;
+    auto card = [&](float x, float y) {
+        return sdRoundRect(x, y, l.w / 2, (l.h + top - 5) / 2, l.w / 2 - 5, (l.h - top - 9) / 2, 18);
+    };
+    // Soft shadows (fading out inside the picture), rims of 4 px and text without hairline outlines:
+    // the store shows its packs at half size on a phone, where hard one-pixel details come and go with
+    // the scaling.
+    l.c.shadow([&](float x, float y) { return card(x, y - 2); }, 3, Rgba{0, 0, 0, 0.3f});
+    l.c.fill(card, gloss(Rgba{1, 1, 1, 1}, l.fill, top, l.h));
+    l.c.stroke(card, 4, l.edge);
+    // The goods: a pile of 1 to 7 pieces, stacked from the bottom (the largest one closed in the middle).
+    const float picW = l.h * (l.w > 300 ? 1.15f : 0.82f), py = (l.h + top - 5) / 2;
+    const float piece = picW * (0.7f - 0.05f * static_cast<float>(tier));
+    static const std::vector<std::vector<std::pair<float, float>>> kPiles = {
+        {{0, 0}},
+        {{-0.13f, -0.08f}, {0.13f, 0.08f}},
+        {{0, -0.16f}, {-0.17f, 0.1f}, {0.17f, 0.1f}},
+        {{-0.15f, -0.15f}, {0.15f, -0.15f}, {-0.15f, 0.13f}, {0.15f, 0.13f}},
+        {{0, -0.24f}, {-0.2f, -0.04f}, {0.2f, -0.04f}, {-0.1f, 0.18f}, {0.14f, 0.2f}},
+        {{0, -0.02f},
+         {-0.12f, -0.26f},
+         {0.14f, -0.24f},
+         {-0.24f, -0.02f},
+         {0.24f, 0},
+         {-0.12f, 0.2f},
+         {0.14f, 0.22f}}};
+    const float cx0 = 10 + picW / 2;
+    for (const auto& [dx, dy] : kPiles[static_cast<size_t>(tier - 1)])
+        drawIcon(l.c, goods, cx0 + dx * picW, py + dy * picW * 0.8f, piece, l.ink);
+    // The texts: "amount|price".
+    std::string amount = l.label, price;
+    auto bar = l.label.find('|');
+    if (bar != std::string::npos) {
+        amount = l.label.substr(0, bar);
+        price = l.label.substr(bar + 1);
+    }
+    std::replace(amount.begin(), amount.end(), '/', '|');
+    const float textX0 = 10 + picW, textW = l.w - textX0 - 16;
+    const bool wide = l.w > 300;
+    const float amountY = wide ? py - 2 : top + (l.h - top) * 0.33f;
+    const float amountCx = wide ? textX0 + textW * 0.34f : textX0 + textW / 2;
+    drawTextBlock(l.c, l.text, amount, amountCx, amountY, static_cast<int>(wide ? 30 : 21),
+                  static_cast<int>(wide ? textW * 0.62f : textW), l.ink, Rgba{}, 0);
+    if (!price.empty()) {
+        const float pw = wide ? textW * 0.36f : textW * 0.92f, ph = wide ? 44.f : 30.f;
+        const float pcx = wide ? l.w - 14 - pw / 2 : textX0 + textW / 2;
+        const float pcy = wide ? py : l.h - 14 - ph / 2;
+        auto pill = [=](float x, float y) { return sdRoundRect(x, y, pcx, pcy, pw / 2, ph / 2, ph / 2); };
+        // A green deep enough for plain white text to read on it.
+        const Rgba green = parseColour("#138a48", l.edge);
+        l.c.shadow([&](float x, float y) { return pill(x, y - 2); }, 3, Rgba{0, 0, 0, 0.35f});
+        l.c.fill(pill, gloss(lighten(green, 0.25f), darken(green, 0.1f), pcy - ph / 2, pcy + ph / 2));
+        drawTextBlock(l.c, l.text, price, pcx, pcy, wide ? 24 : 19, static_cast<int>(pw - 10),
+                      Rgba{1, 1, 1, 1}, Rgba{}, 0);
+    }
+    if (best) {
+        const float rw = wide ? 124.f : 108.f, rh = wide ? 26.f : 22.f, rcx = l.w - 18 - rw / 2,
+                    rcy = rh / 2 + 1;
+        auto ribbon = [=](float x, float y) { return sdRoundRect(x, y, rcx, rcy, rw / 2, rh / 2, rh / 2); };
+        const Rgba red = parseColour("#d0243f", l.edge);
+        l.c.shadow([&](float x, float y) { return ribbon(x, y - 2); }, 3, Rgba{0, 0, 0, 0.3f});
+        l.c.fill(ribbon, gloss(lighten(red, 0.2f), red, rcy - rh / 2, rcy + rh / 2));
+        drawTextBlock(l.c, l.text, "BEST VALUE", rcx, rcy, wide ? 16 : 14, static_cast<int>(rw - 16),
+                      Rgba{1, 1, 1, 1}, Rgba{}, 0);
+    }
+}
+
+void lookOffer(Look& l) {
+    // A sale offer: a framed card with a ribbon heading, the goods as a big pile on the left, the
+    // amount and the price on the right, above where the game puts its buy button; the close button
+    // sits on the right rim.
+    drawRoundRectBody(l, 4, 34, false);
+    std::vector<std::string> parts;
+    for (size_t at = 0; at <= l.label.size();) {
+        size_t end = l.label.find('|', at);
+        if (end == std::string::npos)
+            end = l.label.size();
+        parts.push_back(l.label.substr(at, end - at));
+        at = end + 1;
+    }
+    while (parts.size() < 4)
+        parts.emplace_back();
+    const Rgba red = parseColour("#eb3b5a", l.edge);
+    auto ribbon = [&](float x, float y) { return sdRoundRect(x, y, l.w / 2, 58, l.w * 0.36f, 30, 30); };
+    l.c.fill([&](float x, float y) { return ribbon(x, y - 3); }, Rgba{0, 0, 0, 0.3f});
+    l.c.fill(ribbon, gloss(lighten(red, 0.3f), red, 28, 88));
+    drawTextBlock(l.c, l.text, parts[0], l.w / 2, 58, 36, static_cast<int>(l.w * 0.62f), Rgba{1, 1, 1, 1},
+                  darken(red, 0.5f), 2);
+    // Light behind the pile.
+    const float px = l.w * 0.3f, py = 262;
+    l.c.fill([&](float x, float y) { return sdCircle(x, y, px, py, 130); },
+             [&](float x, float y) {
+                 float d = std::hypot(x - px, y - py) / 130.f;
+                 return withAlpha(Rgba{1, 1, 1, 1}, 0.75f * (1 - d));
+             });
+    static const std::pair<float, float> kPile[] = {{-0.5f, 0.4f},    {0.5f, 0.4f},    {0, 0.45f},
+                                                    {-0.32f, -0.05f}, {0.32f, -0.05f}, {0, -0.45f}};
+    const std::string goods = l.e.value("goods", "coin");
+    for (const auto& [dx, dy] : kPile)
+        drawIcon(l.c, goods, px + dx * 110, py + dy * 100, 96, l.ink);
+    const float tx = l.w * 0.68f;
+    drawTextBlock(l.c, l.text, parts[1], tx, 200, 72, static_cast<int>(l.w * 0.4f), l.ink, Rgba{}, 0);
+    drawTextBlock(l.c, l.text, parts[2], tx, 258, 32, static_cast<int>(l.w * 0.4f), l.ink, Rgba{}, 0);
+    if (!parts[3].empty()) {
+        auto tag = [&](float x, float y) { return sdRoundRect(x, y, tx, 326, 92, 26, 26); };
+        l.c.fill(tag, withAlpha(darken(l.edge, 0.2f), 0.15f));
+        drawTextBlock(l.c, l.text, parts[3], tx, 326, 30, 170, darken(l.ink, 0.1f), Rgba{}, 0);
+    }
+}
+
 // Touches laid over any shape where the game puts its own text on a picture:
 //   spot=X,Y,R spotfill=#..   a disc (a light badge under a dark label, a dark one under a light label)
 //   spots="X,Y,R,#..|..."     more such discs, each with its own colour
@@ -624,7 +822,7 @@ void drawSpot(Look& l, float sx, float sy, float sr, Rgba fill) {
     l.c.stroke(disc, 1.5f, darken(fill, 0.45f));
 }
 
-void drawFinish(Look& l) {
+void drawFinish(Look& l, const PictureLookUp& lookUp) {
     const std::string slot = l.e.value("slot");
     float gx = 0, gy = 0, gw = 0, gh = 0;
     if (!slot.empty() && std::sscanf(slot.c_str(), "%f,%f,%f,%f", &gx, &gy, &gw, &gh) == 4 && gw > 0 &&
@@ -648,6 +846,42 @@ void drawFinish(Look& l) {
         if (std::sscanf(one.c_str(), "%f,%f,%f,%15s", &sx, &sy, &sr, colour) == 4 && sr > 0)
             drawSpot(l, sx, sy, sr, parseColour(colour, Rgba{1, 1, 1, 1}));
     }
+    // icons="X,Y,SIZE,name|..." draws pictograms (coin, note, bolt, star, chest...) at picture pixels.
+    const std::string icons = l.e.value("icons");
+    for (size_t at = 0; at < icons.size();) {
+        size_t end = icons.find('|', at);
+        if (end == std::string::npos)
+            end = icons.size();
+        const std::string one = icons.substr(at, end - at);
+        at = end + 1;
+        float ix = 0, iy = 0, is = 0;
+        char name[24] = {};
+        if (std::sscanf(one.c_str(), "%f,%f,%f,%23s", &ix, &iy, &is, name) == 4 && is > 0)
+            drawIcon(l.c, name, ix, iy, is, l.ink);
+    }
+    // pictures="X,Y,SIZE,PATH|..." shows other pictures of the pack, drawn anew at SIZE x SIZE and
+    // centred on picture pixels (X, Y): a legend shows exactly the pictures the game uses elsewhere.
+    const std::string pictures = l.e.value("pictures");
+    for (size_t at = 0; lookUp && at < pictures.size();) {
+        size_t end = pictures.find('|', at);
+        if (end == std::string::npos)
+            end = pictures.size();
+        const std::string one = pictures.substr(at, end - at);
+        at = end + 1;
+        float px = 0, py = 0;
+        int size = 0;
+        char path[96] = {};
+        if (std::sscanf(one.c_str(), "%f,%f,%d,%95s", &px, &py, &size, path) != 4 || size <= 0)
+            continue;
+        const assets::ManifestEntry* other = lookUp(path);
+        if (!other || other == &l.e)
+            continue;
+        assets::ManifestEntry sized = *other;
+        sized.width = sized.height = size;
+        Canvas picture = drawLook(sized, l.text);  // one level deep: no cycles
+        l.c.draw(picture, static_cast<int>(std::lround(px - size / 2.f)),
+                 static_cast<int>(std::lround(py - size / 2.f)));
+    }
     const std::string marks = l.e.value("marks");
     const int size = l.e.intValue("marksize", 14);
     size_t start = 0;
@@ -668,9 +902,24 @@ void drawFinish(Look& l) {
 
 }  // namespace
 
-Canvas drawLook(const assets::ManifestEntry& entry, TextRenderer& text) {
+Canvas drawLook(const assets::ManifestEntry& entry, TextRenderer& text, const PictureLookUp& lookUp) {
     int w = std::max(1, entry.width), h = std::max(1, entry.height);
     Canvas canvas(w, h);
+    if (entry.intValue("badge", 0) != 0) {
+        // A corner badge: the look drawn small in the top-right corner on a white disc, so that what
+        // the picture is laid over (a card's number) stays clear.
+        assets::ManifestEntry inner = entry;
+        inner.values.erase("badge");
+        inner.width = inner.height = std::clamp(entry.intValue("badgesize", w * 3 / 8), 4, std::min(w, h));
+        Canvas small = drawLook(inner, text, lookUp);
+        const float r = static_cast<float>(inner.width) * 0.62f, bx = static_cast<float>(w) - r - 1,
+                    by = r + 1;
+        canvas.fill([=](float x, float y) { return sdCircle(x, y, bx, by + 1.5f, r); }, Rgba{0, 0, 0, 0.25f});
+        canvas.fill([=](float x, float y) { return sdCircle(x, y, bx, by, r); }, Rgba{1, 1, 1, 0.95f});
+        canvas.draw(small, static_cast<int>(bx - small.width() / 2.f),
+                    static_cast<int>(by - small.height() / 2.f));
+        return canvas;
+    }
     Rgba fill = parseColour(entry.value("fill"), Rgba{0.9f, 0.9f, 0.9f, 1});
     Look l{entry,
            canvas,
@@ -741,9 +990,17 @@ Canvas drawLook(const assets::ManifestEntry& entry, TextRenderer& text) {
         lookFrame(l);
     else if (shape == "text")
         lookText(l);
+    else if (shape == "burst")
+        lookBurst(l);
+    else if (shape == "icon")
+        lookIcon(l);
+    else if (shape == "pack")
+        lookPack(l);
+    else if (shape == "offer")
+        lookOffer(l);
     else
         lookTitleOnly(l);
-    drawFinish(l);
+    drawFinish(l, lookUp);
     return canvas;
 }
 

@@ -36,7 +36,7 @@ bool writePicture(const std::string& file, const Canvas& canvas) {
             for (int k = 0; k < 3; ++k)
                 rgb[i * 3 + k] = static_cast<uint8_t>(pixels[i * 4 + k] * pixels[i * 4 + 3] / 255);
         }
-        return stbi_write_jpg(file.c_str(), canvas.width(), canvas.height(), 3, rgb.data(), 90) != 0;
+        return stbi_write_jpg(file.c_str(), canvas.width(), canvas.height(), 3, rgb.data(), 85) != 0;
     }
     return stbi_write_png(file.c_str(), canvas.width(), canvas.height(), 4, pixels.data(),
                           canvas.width() * 4) != 0;
@@ -131,7 +131,9 @@ bool writeBitmapFont(const std::string& fntFile, const assets::ManifestEntry& en
     bool bold = entry.value("face", "bold") == "bold";
     Rgba fill = parseColour(entry.value("fill"), Rgba{1, 1, 1, 1});
     Rgba edge = parseColour(entry.value("edge"), Rgba{0, 0, 0, 1});
-    int outline = std::max(1, size / 16);
+    // A thicker rim (outline=) keeps labels that rise over one another readable: the top one hides
+    // the ones below instead of blending with them.
+    int outline = std::max(1, entry.intValue("outline", size / 16));
     TTF_Font* font = text.font(size, bold, 0);
     if (!font)
         return false;

@@ -180,8 +180,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "assetgen: no usable TrueType font (install fonts-liberation)\n");
             ++pictureFailures;
         }
+        std::map<std::string, const assets::ManifestEntry*> byPath;
+        for (const auto* e : pictures)
+            byPath.emplace(e->path, e);
+        const assetgen::PictureLookUp lookUp =
+            [&byPath](const std::string& path) -> const assets::ManifestEntry* {
+            auto found = byPath.find(path);
+            return found != byPath.end() ? found->second : nullptr;
+        };
         for (const auto* e : pictures) {
-            if (!assetgen::writePicture(outDir + "/" + e->path, assetgen::drawLook(*e, text))) {
+            if (!assetgen::writePicture(outDir + "/" + e->path, assetgen::drawLook(*e, text, lookUp))) {
                 std::fprintf(stderr, "assets: could not write %s\n", e->path.c_str());
                 ++pictureFailures;
             }
@@ -190,7 +198,7 @@ int main(int argc, char** argv) {
         for (const auto* s : sheets) {
             std::vector<assetgen::SheetFrame> frames;
             for (const auto* f : framesBySheet[s->path])
-                frames.push_back({f->frame, assetgen::drawLook(*f, text)});
+                frames.push_back({f->frame, assetgen::drawLook(*f, text, lookUp)});
             std::string texture = s->value("texture");
             std::string textureName = std::filesystem::path(texture).filename().string();
             if (!assetgen::writeSheet(outDir + "/" + s->path, outDir + "/" + texture, textureName, frames)) {
