@@ -1,0 +1,52 @@
+# Strips LIBRARY into STRIPPED and reads its dynamic symbol table with READELF: every defined symbol
+# must be JNI_OnLoad or a Java_ native method, and the bridge's own entry points must be among them.
+execute_process(COMMAND ${STRIP} -o ${STRIPPED} ${LIBRARY} RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${STRIP} failed: ${errors}")
+endif()
+execute_process(COMMAND ${READELF} --dyn-syms --wide ${STRIPPED} RESULT_VARIABLE result OUTPUT_VARIABLE table
+                ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${READELF} failed: ${errors}")
+endif()
+
+# Rows: "Num: Value Size Type Bind Vis Ndx Name[@version]". Undefined ones (Ndx UND) are what the
+# library imports.
+string(REPLACE "\n" ";" rows "${table}")
+set(defined "")
+set(unexpected "")
+foreach(row IN LISTS rows)
+    string(STRIP "${row}" row)
+    if(NOT row MATCHES "^[0-9]+:")
+        continue()
+    endif()
+    string(REGEX REPLACE " +" ";" fields "${row}")
+    list(LENGTH fields count)
+    if(count LESS 8)
+        continue()  # the null symbol has no name
+    endif()
+    list(GET fields 6 section)
+    list(GET fields 7 name)
+    if(section STREQUAL "UND")
+        continue()
+    endif()
+    list(APPEND defined "${name}")
+    if(NOT name STREQUAL "JNI_OnLoad" AND NOT name MATCHES "^Java_[A-Za-z0-9_]+$")
+        list(APPEND unexpected "${name}")
+    endif()
+endforeach()
+
+if(unexpected)
+    list(LENGTH unexpected count)
+    list(JOIN unexpected "\n  " shown)
+    message(FATAL_ERROR "${count} defined exports that are not JNI entry points:\n  ${shown}")
+endif()
+foreach(required JNI_OnLoad Java_com_vantorek_bingo_C_a Java_com_vantorek_bingo_C_b Java_com_vantorek_bingo_C_c
+                 Java_com_vantorek_bingo_BingoRenderer_nativeInit Java_com_vantorek_bingo_BingoRenderer_nativeRender)
+    if(NOT required IN_LIST defined)
+        message(FATAL_ERROR "the library does not export ${required}")
+    endif()
+endforeach()
+list(LENGTH defined count)
+file(SIZE ${STRIPPED} size)
+message("${STRIPPED}: ${count} exports, all JNI entry points; ${size} bytes stripped")
