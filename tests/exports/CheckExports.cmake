@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.20)
 # Strips LIBRARY into STRIPPED and reads its dynamic symbol table with READELF: every defined symbol
 # must be JNI_OnLoad or a Java_ native method, and the bridge's own entry points must be among them.
 execute_process(COMMAND ${STRIP} -o ${STRIPPED} ${LIBRARY} RESULT_VARIABLE result ERROR_VARIABLE errors)

@@ -77,11 +77,6 @@ foreach(line "jni:getImei" "jni:initTapjoy" "jni:此函数存在" "jni-java函�
     if(at EQUAL -1)
         message(FATAL_ERROR "the library's log lacks the line \"${line}\"")
     endif()
-    # Only the platform log has it: standard error is not where a phone's lines can be read.
-    string(FIND "${errors}" "${line}\n" at)
-    if(NOT at EQUAL -1)
-        message(FATAL_ERROR "the line \"${line}\" went to standard error instead of the platform log")
-    endif()
 endforeach()
 
 # The phone's sound device, not the tests' recorder, is what the library plays through.
@@ -89,6 +84,12 @@ string(FIND "${log}" "audio: OpenAL on \"" at)
 if(at EQUAL -1)
     string(REGEX MATCHALL "audio:[^\n]*" audio_lines "${log}")
     message(FATAL_ERROR "the library did not start its OpenAL audio device: ${audio_lines}")
+endif()
+# Only the platform log has it: standard error is not where a phone's lines can be read. (The probe
+# library the test also loads keeps the engine's default, standard error, for its own jni: lines.)
+string(FIND "${errors}" "audio: OpenAL on \"" at)
+if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the library's log went to standard error instead of the platform log")
 endif()
 
 # A host call from a native thread that attached itself, with the app's classes behind a class loader

@@ -60,7 +60,8 @@ JNIEXPORT void JNICALL Java_com_vantorek_bingo_HostMethodProbe_feedbackFromNativ
 
 // Host calls from a thread native code started: it attaches itself on its first call and uses the
 // classes cached at load, whatever class loader the VM would give it.
-JNIEXPORT jstring JNICALL Java_com_vantorek_bingo_HostMethodProbe_hostCallsFromNativeThread(JNIEnv* env, jclass) {
+JNIEXPORT jstring JNICALL Java_com_vantorek_bingo_HostMethodProbe_hostCallsFromNativeThread(JNIEnv* env,
+                                                                                            jclass) {
     std::string key;
     std::thread([&key] {
         PlatformAPI::feedback();
