@@ -140,8 +140,11 @@ size_t SpriteFrameCache::removeUnusedSpriteFrames(unsigned keepPurges) {
             ++it;
             continue;
         }
-        for (const std::string& name : sheet.names)
-            m_frames.erase(name);
+        // A name a later sheet loaded again belongs to that sheet now.
+        for (const std::string& name : sheet.names) {
+            if (m_sheetOfFrame[name] == it->first)
+                m_frames.erase(name);
+        }
         m_released[it->first] = Released{it->first, sheet.texturePath};
         it = m_sheets.erase(it);
         ++released;

@@ -12,7 +12,7 @@ if(NOT result EQUAL 0)
 endif()
 
 # Rows: "Num: Value Size Type Bind Vis Ndx Name[@version]". Undefined ones (Ndx UND) are what the
-# library imports.
+# library imports; local ones (section symbols some linkers keep there) are no exports.
 string(REPLACE "\n" ";" rows "${table}")
 set(defined "")
 set(unexpected "")
@@ -26,9 +26,10 @@ foreach(row IN LISTS rows)
     if(count LESS 8)
         continue()  # the null symbol has no name
     endif()
+    list(GET fields 4 binding)
     list(GET fields 6 section)
     list(GET fields 7 name)
-    if(section STREQUAL "UND")
+    if(section STREQUAL "UND" OR binding STREQUAL "LOCAL")
         continue()
     endif()
     list(APPEND defined "${name}")
