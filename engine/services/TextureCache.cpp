@@ -189,6 +189,7 @@ void TextureCache::removeTextureForKey(const std::string& path) {
 
 void TextureCache::removeAllTextures() {
     m_textures.clear();
+    m_reportedFailures.clear();
 }
 
 void TextureCache::reloadAllTextures() {

@@ -16,6 +16,7 @@
 #include "engine/ui/ResourcePurge.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteFrameCache.h"
+#include "support/LogCapture.h"
 #include "support/PngFile.h"
 #include "support/TempFolder.h"
 
@@ -218,6 +219,22 @@ TEST_F(ResourcePurgeTest, SoundsUnplayedForTheScenesKeptAreUnloadedAndPlayAgain)
     EXPECT_EQ(unloads("music/click.ogg"), 1u) << "unloaded once";
     EXPECT_NE(audio.playEffect("music/click.ogg"), 0u);
     EXPECT_EQ(audio.recordingDevice()->playedEffects().back(), "music/click.ogg");
+}
+
+TEST_F(ResourcePurgeTest, AMissingPictureReleasedAndAskedForAgainSaysSoOnce) {
+    test_support::LogCapture logs;
+    for (int i = 0; i < 3; ++i) {
+        auto placeholder = Sprite::create("pics/gone.png");
+        ASSERT_NE(placeholder->texture(), nullptr);
+        EXPECT_TRUE(placeholder->texture()->placeholder());
+        placeholder = nullptr;
+        purgeUnusedResources(PurgeReason::Background);
+        EXPECT_EQ(TextureCache::shared().textureForKey("pics/gone.png"), nullptr);
+    }
+    size_t lines = 0;
+    for (const std::string& line : logs.lines())
+        lines += line.find("pics/gone.png") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
 }
 
 TEST_F(ResourcePurgeTest, NothingIsReleasedBeforeTheNewScenesFirstFrame) {
