@@ -1,5 +1,7 @@
 #include "engine/core/Application.h"
 
+#include "engine/ui/ResourcePurge.h"
+
 namespace engine {
 
 namespace {
@@ -28,6 +30,9 @@ void Application::enterBackground() {
         return;
     m_inBackground = true;
     applicationDidEnterBackground();
+    // A process in the background is the first one a phone kills for memory: it keeps only what the
+    // screen on show holds.
+    purgeUnusedResources(PurgeReason::Background);
 }
 
 void Application::enterForeground() {

@@ -10,6 +10,7 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/services/Clock.h"
 #include "engine/services/Log.h"
+#include "engine/ui/ResourcePurge.h"
 
 namespace engine {
 
@@ -160,6 +161,7 @@ void Director::applyPendingScene() {
     next->onEnter();
     next->onEnterTransitionDidFinish();
     m_touchDispatcher->setDispatchEvents(true);
+    m_purgeAfterFrame = true;
 }
 
 void Director::finishTransition(Scene* transition, Scene* incoming) {
@@ -168,6 +170,7 @@ void Director::finishTransition(Scene* transition, Scene* incoming) {
     releaseAfterFrame(transition);
     m_runningScene = incoming;
     m_touchDispatcher->setOrderingRoot(incoming);
+    m_purgeAfterFrame = true;
 }
 
 // ---------------------------------------------------------------- frame
@@ -229,6 +232,13 @@ void Director::mainLoop(float dt) {
     while (!m_releaseAfterFrame.empty()) {
         m_releasing.swap(m_releaseAfterFrame);
         m_releasing.clear();
+    }
+    // The new scene has been drawn once and the old one is gone: what only the old one held can go.
+    // Never before that frame, so a scene's start never waits for it.
+    if (m_purgeAfterFrame) {
+        m_purgeAfterFrame = false;
+        if (m_purgeOnSceneChange)
+            purgeUnusedResources(PurgeReason::SceneChanged);
     }
 }
 
@@ -302,6 +312,8 @@ void Director::reset() {
         m_actionManager.get(), kActionManagerPriority,
         [manager = m_actionManager.get()](float dt) { manager->update(dt); }, false);
     m_releasing.clear();
+    m_purgeAfterFrame = false;
+    m_purgeOnSceneChange = true;
     m_releaseAfterFrame.clear();
     m_drawList.clear();
     m_renderer = nullptr;

@@ -73,6 +73,9 @@ public:
     // The change happens at the start of the next frame (safe from any callback). `scene` may be a
     // transition wrapping the next scene.
     void replaceScene(Scene* scene);
+    // After the first frame of each new scene the engine releases the sheets, textures and sounds no
+    // screen uses any more (ResourcePurge.h). On by default; tests of the caches themselves turn it off.
+    void setPurgeOnSceneChange(bool on) { m_purgeOnSceneChange = on; }
     Scene* runningScene() const { return m_runningScene.get(); }
     // Asks the loop to end: the scene leaves the stage at the next frame and isEnded() turns true.
     void end() { m_endRequested = true; }
@@ -143,6 +146,8 @@ private:
     bool m_ended = false;
     bool m_inFrame = false;
     bool m_transitionRunning = false;
+    bool m_purgeAfterFrame = false;
+    bool m_purgeOnSceneChange = true;
     bool m_nextDeltaZero = false;
 };
 

@@ -27,6 +27,8 @@ void AudioEngine::setDevice(std::unique_ptr<AudioDevice> device) {
     m_device = device ? std::move(device) : std::make_unique<RecordingAudioDevice>();
     m_effects.clear();
     m_pausedEffects.clear();
+    m_effectLastUse.clear();
+    m_loops.clear();
     m_musicState = MusicState::Stopped;
     m_musicPath.clear();
 }
@@ -44,6 +46,10 @@ unsigned AudioEngine::playEffect(const std::string& path, bool loop) {
         m_nextEffectId = 1;
     }
     m_effects.insert(id);
+    m_effectLastUse[path] = m_purges;
+    if (loop) {
+        m_loops[id] = path;
+    }
     m_device->playEffect(id, path, loop, m_effectsVolume);
     return id;
 }
@@ -53,6 +59,7 @@ void AudioEngine::stopEffect(unsigned id) {
         return;
     }
     m_pausedEffects.erase(id);
+    m_loops.erase(id);
     m_device->stopEffect(id);
 }
 
@@ -74,6 +81,7 @@ void AudioEngine::stopAllEffects() {
     std::set<unsigned> playing;
     playing.swap(m_effects);
     m_pausedEffects.clear();
+    m_loops.clear();
     for (unsigned id : playing) {
         m_device->stopEffect(id);
     }
@@ -94,14 +102,38 @@ void AudioEngine::resumeAllEffects() {
 
 void AudioEngine::preloadEffect(const std::string& path) {
     if (!path.empty()) {
+        m_effectLastUse[path] = m_purges;
         m_device->preloadEffect(path);
     }
 }
 
 void AudioEngine::unloadEffect(const std::string& path) {
     if (!path.empty()) {
+        m_effectLastUse.erase(path);
         m_device->unloadEffect(path);
     }
+}
+
+size_t AudioEngine::unloadUnusedEffects(unsigned keepPurges) {
+    std::set<std::string> looping;
+    for (const auto& [id, path] : m_loops) {
+        looping.insert(path);
+    }
+    size_t unloaded = 0;
+    for (auto it = m_effectLastUse.begin(); it != m_effectLastUse.end();) {
+        if (looping.count(it->first) != 0) {
+            it->second = m_purges;
+            ++it;
+        } else if (m_purges - it->second >= keepPurges) {
+            m_device->unloadEffect(it->first);
+            it = m_effectLastUse.erase(it);
+            ++unloaded;
+        } else {
+            ++it;
+        }
+    }
+    ++m_purges;
+    return unloaded;
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {

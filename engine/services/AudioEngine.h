@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,6 +38,10 @@ public:
     void resumeAllEffects();
     void preloadEffect(const std::string& path);
     void unloadEffect(const std::string& path);
+    // Unloads the effects that nobody played or preloaded during the last `keepPurges` purges (the
+    // engine purges after each scene change; 0: every effect not looping now) and that no looping effect
+    // still plays; the device decodes one again when it is next played. Returns how many.
+    size_t unloadUnusedEffects(unsigned keepPurges = 0);
 
     void playBackgroundMusic(const std::string& path, bool loop = true);
     void stopBackgroundMusic();
@@ -58,6 +64,10 @@ private:
     // Effects started and not stopped (the device may have finished them on its own).
     std::set<unsigned> m_effects;
     std::set<unsigned> m_pausedEffects;
+    // Effects the device may hold decoded: the purge count when each was last played or preloaded.
+    std::map<std::string, uint64_t> m_effectLastUse;
+    std::map<unsigned, std::string> m_loops;  // looping effects not stopped: id -> path
+    uint64_t m_purges = 0;
     MusicState m_musicState = MusicState::Stopped;
     std::string m_musicPath;
     float m_effectsVolume = 1.0f;

@@ -1,5 +1,7 @@
 #include "engine/services/Log.h"
 
+#include "engine/services/PlatformLog.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -52,6 +54,14 @@ void log(const char* format, ...) {
 void setLogSink(LogSink sink) {
     std::lock_guard lock(logMutex());
     currentSink() = std::move(sink);
+}
+
+void setPlatformLog(PlatformLog* platform) {
+    if (platform == nullptr) {
+        setLogSink(nullptr);
+        return;
+    }
+    setLogSink([platform](const std::string& line) { platform->write(line); });
 }
 
 void setLogMuted(bool muted) {

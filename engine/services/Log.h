@@ -8,7 +8,9 @@ namespace engine {
 // The engine's single-level diagnostic log, printf-style. Thread-safe.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Where log lines go (default: stderr). Tests install a sink to read them; pass nullptr to restore.
+// Where log lines go (default: stderr). A host installs its own (the desktop: its log file and console;
+// the phone's library: the platform log, PlatformLog.h); tests install one to read them. nullptr
+// restores stderr.
 using LogSink = std::function<void(const std::string& line)>;
 void setLogSink(LogSink sink);
 

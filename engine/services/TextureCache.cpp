@@ -38,8 +38,17 @@ TextureCache::~TextureCache() {
     shutdown();
 }
 
+Texture2D* TextureCache::use(const std::string& path) {
+    auto found = m_textures.find(path);
+    if (found == m_textures.end()) {
+        return nullptr;
+    }
+    found->second.lastUse = m_purges;
+    return found->second.texture.get();
+}
+
 Texture2D* TextureCache::addImage(const std::string& path) {
-    if (Texture2D* cached = textureForKey(path)) {
+    if (Texture2D* cached = use(path)) {
         return cached;
     }
     return insert(path, makeTexture(path, loadAndDecode(path)));
@@ -47,12 +56,14 @@ Texture2D* TextureCache::addImage(const std::string& path) {
 
 RefPtr<Texture2D> TextureCache::makeTexture(const std::string& path, Decoded decoded) {
     if (!decoded.fileFound) {
-        log("texture: missing image %s; drawing a placeholder", path.c_str());
+        if (firstFailure(path))
+            log("texture: missing image %s; drawing a placeholder", path.c_str());
         return makePlaceholder(path);
     }
     if (!decoded.image.error.empty()) {
-        log("texture: cannot decode %s (%s); drawing a placeholder", path.c_str(),
-            decoded.image.error.c_str());
+        if (firstFailure(path))
+            log("texture: cannot decode %s (%s); drawing a placeholder", path.c_str(),
+                decoded.image.error.c_str());
         return makePlaceholder(path);
     }
     return Texture2D::createWithPixels(decoded.image.width, decoded.image.height,
@@ -73,15 +84,16 @@ RefPtr<Texture2D> TextureCache::makePlaceholder(const std::string& path) {
 }
 
 Texture2D* TextureCache::insert(const std::string& path, RefPtr<Texture2D> texture) {
-    auto& slot = m_textures[path];
-    slot = std::move(texture);
-    return slot.get();
+    Entry& slot = m_textures[path];
+    slot.texture = std::move(texture);
+    slot.lastUse = m_purges;
+    return slot.texture.get();
 }
 
 void TextureCache::addImageAsync(const std::string& path, Ref* target, Callback callback) {
     Waiter waiter{CallbackTarget(target), std::move(callback)};
 
-    if (textureForKey(path)) {
+    if (use(path)) {
         // Already loaded: still answered from the queue, so callers see one order of events either way.
         TaskQueue::shared().post([this, path, waiter = std::move(waiter)]() mutable {
             Texture2D* texture = textureForKey(path);
@@ -159,12 +171,12 @@ bool TextureCache::targetAlive(const Waiter& waiter) const {
 
 Texture2D* TextureCache::textureForKey(const std::string& path) const {
     auto found = m_textures.find(path);
-    return found == m_textures.end() ? nullptr : found->second.get();
+    return found == m_textures.end() ? nullptr : found->second.texture.get();
 }
 
 void TextureCache::removeTexture(Texture2D* texture) {
     for (auto it = m_textures.begin(); it != m_textures.end(); ++it) {
-        if (it->second.get() == texture) {
+        if (it->second.texture.get() == texture) {
             m_textures.erase(it);
             return;
         }
@@ -177,12 +189,35 @@ void TextureCache::removeTextureForKey(const std::string& path) {
 
 void TextureCache::removeAllTextures() {
     m_textures.clear();
+    m_reportedFailures.clear();
 }
 
 void TextureCache::reloadAllTextures() {
-    for (auto& [path, texture] : m_textures) {
-        texture->setBackendHandle(nullptr);
+    for (auto& [path, entry] : m_textures) {
+        entry.texture->setBackendHandle(nullptr);
     }
+}
+
+TextureCache::Released TextureCache::removeUnusedTextures(unsigned keepPurges) {
+    Released released;
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        Entry& entry = it->second;
+        if (entry.texture->referenceCount() > 1) {
+            entry.lastUse = m_purges;  // held by a node, a frame or a font
+            ++it;
+        } else if (m_purges - entry.lastUse >= keepPurges) {
+            ++released.textures;
+            // Pixels shared with another texture stay with it.
+            if (entry.texture->pixels() && entry.texture->pixels().use_count() == 1) {
+                released.bytes += entry.texture->pixels()->size();
+            }
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ++m_purges;
+    return released;
 }
 
 void TextureCache::setPlaceholderSizeProvider(SizeProvider provider) {

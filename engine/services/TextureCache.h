@@ -1,11 +1,13 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +51,18 @@ public:
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& path);
     void removeAllTextures();
+
+    // What a purge released: how many textures and the bytes of their decoded pixels.
+    struct Released {
+        size_t textures = 0;
+        size_t bytes = 0;
+    };
+    // Releases the textures only this cache holds (no sprite, frame or font uses them) that nobody asked
+    // for during the last `keepPurges` purges: the engine purges after each scene change, so a picture a
+    // gone screen used goes, while one the game asks for again every round stays. 0 releases every
+    // unused texture. A released texture is loaded again on its next request.
+    Released removeUnusedTextures(unsigned keepPurges = 0);
+    size_t textureCount() const { return m_textures.size(); }
     // After the rendering surface was re-created: every backend handle is stale, so it is dropped and the
     // renderer uploads the kept pixels again on next use.
     void reloadAllTextures();
@@ -75,11 +89,21 @@ private:
     void workerLoop();
     Texture2D* insert(const std::string& path, RefPtr<Texture2D> texture);
     RefPtr<Texture2D> makeTexture(const std::string& path, Decoded decoded);
+    bool firstFailure(const std::string& path) { return m_reportedFailures.insert(path).second; }
     RefPtr<Texture2D> makePlaceholder(const std::string& path);
     void deliver(const std::string& path, Texture2D* texture);
     bool targetAlive(const Waiter& waiter) const;
 
-    std::map<std::string, RefPtr<Texture2D>> m_textures;
+    struct Entry {
+        RefPtr<Texture2D> texture;
+        uint64_t lastUse = 0;  // the purge count when it was last asked for or seen in use
+    };
+    Texture2D* use(const std::string& path);
+
+    std::map<std::string, Entry> m_textures;
+    // Paths whose failure was logged: a placeholder released and made again says nothing new.
+    std::set<std::string> m_reportedFailures;
+    uint64_t m_purges = 0;
     // Callbacks waiting per path being loaded on the worker (game thread only).
     std::map<std::string, std::vector<Waiter>> m_waiting;
     SizeProvider m_sizeProvider;

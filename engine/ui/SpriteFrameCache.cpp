@@ -21,8 +21,10 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath, con
 }
 
 void SpriteFrameCache::load(const std::string& plistPath, const std::string* texturePath) {
-    if (m_sheets.count(plistPath))
+    if (auto loaded = m_sheets.find(plistPath); loaded != m_sheets.end()) {
+        loaded->second.lastUse = m_purges;
         return;
+    }
     std::string error;
     auto text = readResourceText(plistPath, error);
     SpriteSheetData sheet;
@@ -43,7 +45,11 @@ void SpriteFrameCache::load(const std::string& plistPath, const std::string* tex
     if (sheet.skippedFrames > 0)
         log("sprite sheet %s: %d malformed frames skipped", plistPath.c_str(), sheet.skippedFrames);
 
-    std::vector<std::string>& names = m_sheets[plistPath];
+    m_released.erase(plistPath);
+    Sheet& loaded = m_sheets[plistPath];
+    loaded.texturePath = texturePath ? *texturePath : std::string();
+    loaded.lastUse = m_purges;
+    std::vector<std::string>& names = loaded.names;
     for (const SpriteFrameData& data : sheet.frames) {
         m_frames[data.name] =
             SpriteFrame::create(texture, data.rect, data.rotated, data.offset, data.originalSize);
@@ -56,6 +62,8 @@ void SpriteFrameCache::load(const std::string& plistPath, const std::string* tex
             names.push_back(alias);
         }
     }
+    for (const std::string& name : names)
+        m_sheetOfFrame[name] = plistPath;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
@@ -63,8 +71,21 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
         m_frames[name] = frame;
 }
 
-SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) const {
+SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) {
     auto it = m_frames.find(name);
+    auto sheetPath = m_sheetOfFrame.find(name);
+    if (it == m_frames.end() && sheetPath != m_sheetOfFrame.end()) {
+        auto released = m_released.find(sheetPath->second);
+        if (released != m_released.end()) {
+            const Released again = released->second;  // load() forgets the entry
+            load(again.plistPath, again.texturePath.empty() ? nullptr : &again.texturePath);
+            it = m_frames.find(name);
+        }
+    }
+    if (it != m_frames.end() && sheetPath != m_sheetOfFrame.end()) {
+        if (auto sheet = m_sheets.find(sheetPath->second); sheet != m_sheets.end())
+            sheet->second.lastUse = m_purges;
+    }
     if (it == m_frames.end()) {
         log("sprite frame %s not found", name.c_str());
         return nullptr;
@@ -75,15 +96,61 @@ SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) const 
 void SpriteFrameCache::removeSpriteFrames() {
     m_frames.clear();
     m_sheets.clear();
+    m_sheetOfFrame.clear();
+    m_released.clear();
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plistPath) {
     auto sheet = m_sheets.find(plistPath);
     if (sheet == m_sheets.end())
         return;
-    for (const std::string& name : sheet->second)
+    for (const std::string& name : sheet->second.names) {
         m_frames.erase(name);
+        m_sheetOfFrame.erase(name);
+    }
     m_sheets.erase(sheet);
+}
+
+bool SpriteFrameCache::inUse(const Sheet& sheet) const {
+    // A frame is held outside when its count exceeds the entries of this cache that point at it (an
+    // alias is a second entry).
+    std::unordered_map<const SpriteFrame*, int> entries;
+    for (const std::string& name : sheet.names) {
+        auto it = m_frames.find(name);
+        if (it != m_frames.end())
+            ++entries[it->second.get()];
+    }
+    for (const auto& [frame, count] : entries) {
+        if (frame->referenceCount() > count)
+            return true;
+    }
+    return false;
+}
+
+size_t SpriteFrameCache::removeUnusedSpriteFrames(unsigned keepPurges) {
+    size_t released = 0;
+    for (auto it = m_sheets.begin(); it != m_sheets.end();) {
+        Sheet& sheet = it->second;
+        if (inUse(sheet)) {
+            sheet.lastUse = m_purges;
+            ++it;
+            continue;
+        }
+        if (m_purges - sheet.lastUse < keepPurges) {
+            ++it;
+            continue;
+        }
+        // A name a later sheet loaded again belongs to that sheet now.
+        for (const std::string& name : sheet.names) {
+            if (m_sheetOfFrame[name] == it->first)
+                m_frames.erase(name);
+        }
+        m_released[it->first] = Released{it->first, sheet.texturePath};
+        it = m_sheets.erase(it);
+        ++released;
+    }
+    ++m_purges;
+    return released;
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {

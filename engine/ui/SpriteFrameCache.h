@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -9,7 +10,9 @@
 
 namespace engine {
 
-// Process-wide registry of named frames, filled from sprite sheets. Game thread only.
+// Process-wide registry of named frames, filled from sprite sheets. Sheets that nothing uses any more
+// can be released (removeUnusedSpriteFrames); a frame of a released sheet is found again on request,
+// which loads its sheet anew. Game thread only.
 class SpriteFrameCache {
 public:
     static SpriteFrameCache& shared();
@@ -21,21 +24,42 @@ public:
     void addSpriteFramesWithFile(const std::string& plistPath, const std::string& texturePath);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
 
-    // nullptr (and one log line) when unknown.
-    SpriteFrame* spriteFrameByName(const std::string& name) const;
+    // nullptr (and one log line) when unknown. A frame of a released sheet reloads that sheet.
+    SpriteFrame* spriteFrameByName(const std::string& name);
     bool hasSpriteFrame(const std::string& name) const { return m_frames.count(name) != 0; }
 
     void removeSpriteFrames();
     void removeSpriteFramesFromFile(const std::string& plistPath);
     void removeSpriteFrameByName(const std::string& name);
     size_t frameCount() const { return m_frames.size(); }
+    size_t sheetCount() const { return m_sheets.size(); }
+
+    // Releases the sheets none of whose frames is held outside this cache (by a sprite or an animation)
+    // and that nobody loaded or asked a frame of during the last `keepPurges` purges (0: every unused
+    // sheet). Their textures are then left to the texture cache's own purge. Returns the sheets released.
+    size_t removeUnusedSpriteFrames(unsigned keepPurges = 0);
 
 private:
+    struct Sheet {
+        std::vector<std::string> names;  // the frame names it brought, so it can be unloaded
+        std::string texturePath;         // as given to addSpriteFramesWithFile; empty: the sheet's own
+        uint64_t lastUse = 0;            // the purge count when it was last loaded, asked or seen in use
+    };
+    // How to load a released sheet again when one of its frames is asked for.
+    struct Released {
+        std::string plistPath;
+        std::string texturePath;
+    };
+
     void load(const std::string& plistPath, const std::string* texturePath);
+    bool inUse(const Sheet& sheet) const;
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> m_frames;
-    // Which frame names each sheet brought, so a sheet can be unloaded.
-    std::unordered_map<std::string, std::vector<std::string>> m_sheets;
+    std::unordered_map<std::string, Sheet> m_sheets;
+    // The sheet each frame name came from (loaded or released).
+    std::unordered_map<std::string, std::string> m_sheetOfFrame;
+    std::unordered_map<std::string, Released> m_released;  // by sheet path
+    uint64_t m_purges = 0;
 };
 
 }  // namespace engine

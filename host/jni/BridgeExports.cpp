@@ -1,6 +1,7 @@
 // The native methods of com.vantorek.bingo.C and the library's load hook.
 #include <jni.h>
 
+#include "JniLog.h"
 #include "JniPlatformHost.h"
 #include "JniSupport.h"
 #include "app/HostCallBridge.h"
@@ -8,8 +9,14 @@
 
 extern "C" {
 
+// The engine's log goes to the platform's log before anything is logged; the classes the game calls
+// are cached while the loading class's class loader is the one FindClass uses.
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+    engine::setPlatformLog(&bingojni::SystemLog::shared());
     bingojni::setJavaVM(vm);
+    if (JNIEnv* env = bingojni::threadEnv()) {
+        bingojni::cacheClasses(env);
+    }
     PlatformAPI::setHost(&JniPlatformHost::shared());
     return JNI_VERSION_1_4;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "JniSupport.h"
 #include "app/PlatformAPI.h"
 
 // The platform host inside the Android app: each operation calls the static Java method of the same
 // name on com/vantorek/bingo/U. A method the class does not have is skipped after one log line.
 class JniPlatformHost : public PlatformHost {
 public:
-    static constexpr const char* kHostClass = "com/vantorek/bingo/U";
+    static constexpr const char* kHostClass = bingojni::kHostClassName;
 
     // The process's instance (JNI_OnLoad installs it as PlatformAPI's host).
     static JniPlatformHost& shared();

@@ -1,6 +1,8 @@
 #include "JniSupport.h"
 
+#include <array>
 #include <atomic>
+#include <cstring>
 
 #include "engine/services/Log.h"
 
@@ -22,7 +24,45 @@ struct AttachedThread {
 
 thread_local AttachedThread t_attached;
 
+// Written once while the library loads, read by any thread afterwards.
+struct CachedClass {
+    const char* name;
+    std::atomic<jclass> ref{nullptr};
+};
+
+std::array<CachedClass, 2> g_classes{{{kHostClassName}, {kStringClassName}}};
+
 }  // namespace
+
+void cacheClasses(JNIEnv* env) {
+    for (CachedClass& cached : g_classes) {
+        if (cached.ref.load() != nullptr) {
+            continue;
+        }
+        jclass local = env->FindClass(cached.name);
+        if (local == nullptr) {
+            clearPendingException(env, cached.name);
+            engine::log("jni: class %s not found at load; calls to it are skipped", cached.name);
+            continue;
+        }
+        cached.ref.store(static_cast<jclass>(env->NewGlobalRef(local)));
+        env->DeleteLocalRef(local);
+    }
+}
+
+jclass cachedClass(const char* className) {
+    for (const CachedClass& cached : g_classes) {
+        if (std::strcmp(cached.name, className) == 0) {
+            jclass ref = cached.ref.load();
+            if (ref == nullptr) {
+                engine::log("jni: class %s was not found at load", className);
+            }
+            return ref;
+        }
+    }
+    engine::log("jni: class %s is not among the classes cached at load", className);
+    return nullptr;
+}
 
 void setJavaVM(JavaVM* vm) {
     g_vm.store(vm);
@@ -54,20 +94,13 @@ JNIEnv* threadEnv() {
     return static_cast<JNIEnv*>(env);
 }
 
-StaticMethod::~StaticMethod() {
-    if (env != nullptr && classRef != nullptr) {
-        env->DeleteLocalRef(classRef);
-    }
-}
-
 bool StaticMethod::find(const char* className, const char* methodName, const char* signature) {
     env = threadEnv();
     if (env == nullptr) {
         return false;
     }
-    classRef = env->FindClass(className);
+    classRef = cachedClass(className);
     if (classRef == nullptr) {
-        clearPendingException(env, className);
         return false;
     }
     method = env->GetStaticMethodID(classRef, methodName, signature);
@@ -90,9 +123,8 @@ bool clearPendingException(JNIEnv* env, const char* where) {
 jstring newJavaString(JNIEnv* env, const std::string& bytes) {
     // String(byte[], String) rather than NewStringUTF: the latter needs modified UTF-8 and aborts the VM
     // on anything else.
-    jclass stringClass = env->FindClass("java/lang/String");
-    if (stringClass == nullptr) {
-        clearPendingException(env, "java/lang/String");
+    jclass stringClass = cachedClass(kStringClassName);
+    if (env == nullptr || stringClass == nullptr) {
         return nullptr;
     }
     jstring result = nullptr;
@@ -113,7 +145,6 @@ jstring newJavaString(JNIEnv* env, const std::string& bytes) {
     if (array != nullptr) {
         env->DeleteLocalRef(array);
     }
-    env->DeleteLocalRef(stringClass);
     return result;
 }
 
@@ -122,9 +153,8 @@ std::string utf8Bytes(JNIEnv* env, jstring text) {
         return {};
     }
     std::string result;
-    jclass stringClass = env->FindClass("java/lang/String");
+    jclass stringClass = cachedClass(kStringClassName);
     if (stringClass == nullptr) {
-        clearPendingException(env, "java/lang/String");
         return {};
     }
     jmethodID getBytes = env->GetMethodID(stringClass, "getBytes", "(Ljava/lang/String;)[B");
@@ -144,7 +174,6 @@ std::string utf8Bytes(JNIEnv* env, jstring text) {
     if (charset != nullptr) {
         env->DeleteLocalRef(charset);
     }
-    env->DeleteLocalRef(stringClass);
     return result;
 }
 

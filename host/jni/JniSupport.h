@@ -14,15 +14,28 @@ JavaVM* javaVM();
 // attached, and detached again when it ends. nullptr when no VM is known or attaching fails.
 JNIEnv* threadEnv();
 
-// A static Java method found by class, name and signature. Owns a local reference to the class.
+// The Java classes native code calls: the app's platform class and java/lang/String.
+inline constexpr const char* kHostClassName = "com/vantorek/bingo/U";
+inline constexpr const char* kStringClassName = "java/lang/String";
+
+// Looks the classes above up and keeps them as global references for the life of the process. Called
+// from JNI_OnLoad, which runs with the class loader of the class that loaded the library: a thread
+// that native code attaches later gets the system class loader, which on a phone cannot see the app's
+// classes, so every later call uses these references instead of FindClass. A class that is not found
+// logs one line; calls to it are then skipped.
+void cacheClasses(JNIEnv* env);
+// The cached reference of one of the classes above; nullptr (one log line) when it was not found at load.
+jclass cachedClass(const char* className);
+
+// A static Java method found by class (one of the cached ones), name and signature.
 class StaticMethod {
 public:
     StaticMethod() = default;
-    ~StaticMethod();
     StaticMethod(const StaticMethod&) = delete;
     StaticMethod& operator=(const StaticMethod&) = delete;
 
     // Looks the method up; false (with any Java exception cleared) when the class or method is missing.
+    // classRef is then the cached global reference.
     bool find(const char* className, const char* methodName, const char* signature);
 
     JNIEnv* env = nullptr;

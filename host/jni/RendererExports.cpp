@@ -4,6 +4,7 @@
 #include <jni.h>
 
 #include "JniAudio.h"
+#include "JniLog.h"
 #include "JniSupport.h"
 #include "app/AppHost.h"
 #include "engine/core/Director.h"
@@ -58,7 +59,9 @@ extern "C" {
 
 JNIEXPORT void JNICALL Java_com_vantorek_bingo_BingoRenderer_nativeSetDataFolder(JNIEnv* env, jclass,
                                                                                  jstring path) {
-    AppHost::setDataFolder(bingojni::utf8Bytes(env, path));
+    const std::string folder = bingojni::utf8Bytes(env, path);
+    bingojni::SystemLog::shared().setFolder(folder);
+    AppHost::setDataFolder(folder);
 }
 
 JNIEXPORT void JNICALL Java_com_vantorek_bingo_BingoRenderer_nativeSetResourceFolder(JNIEnv* env, jclass,

@@ -1,5 +1,7 @@
 # Runs the JVM tests (the bridge test, then the two ways out of the start screen, each in a VM of its
-# own) and checks the bridge's log lines in the library's output.
+# own) and checks the bridge's log lines in the library's log: bingo.log in the data folder, where the
+# library's platform log writes here (a phone's system log), never standard error, which an app's host
+# does not read.
 set(environment "")
 # The game's sound goes to OpenAL Soft's null back end: the test plays nothing aloud and needs no sound
 # server.
@@ -59,20 +61,40 @@ if(MODE STREQUAL "renderer")
     return()
 endif()
 
+# read_library_log(<var>): the log the last VM's library wrote into the data folder.
+function(read_library_log var)
+    if(NOT EXISTS ${DATA}/bingo.log)
+        message(FATAL_ERROR "the library wrote no log into its data folder (${DATA}/bingo.log)")
+    endif()
+    file(READ ${DATA}/bingo.log text)
+    set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
 run_java(output errors com.vantorek.bingo.BridgeTest)
+read_library_log(log)
 foreach(line "jni:getImei" "jni:initTapjoy" "jni:此函数存在" "jni-java函数执行完毕")
-    string(FIND "${errors}" "${line}\n" at)
+    string(FIND "${log}" "${line}\n" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "the library's log lacks the line \"${line}\"")
     endif()
 endforeach()
 
 # The phone's sound device, not the tests' recorder, is what the library plays through.
-string(FIND "${errors}" "audio: OpenAL on \"" at)
+string(FIND "${log}" "audio: OpenAL on \"" at)
 if(at EQUAL -1)
-    string(REGEX MATCHALL "audio:[^\n]*" audio_lines "${errors}")
+    string(REGEX MATCHALL "audio:[^\n]*" audio_lines "${log}")
     message(FATAL_ERROR "the library did not start its OpenAL audio device: ${audio_lines}")
 endif()
+# Only the platform log has it: standard error is not where a phone's lines can be read. (The probe
+# library the test also loads keeps the engine's default, standard error, for its own jni: lines.)
+string(FIND "${errors}" "audio: OpenAL on \"" at)
+if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the library's log went to standard error instead of the platform log")
+endif()
+
+# A host call from a native thread that attached itself, with the app's classes behind a class loader
+# of their own (as an app's are): it reaches the class the library was loaded with.
+run_java(output errors com.vantorek.bingo.AppClassLoaderTest --classes ${CLASSES})
 
 run_java(output errors com.vantorek.bingo.StartScreenExitTest --mode back)
 run_java(output errors com.vantorek.bingo.StartScreenExitTest --mode pause)
@@ -84,6 +106,13 @@ foreach(step early renderer exit-early)
     run_java(output errors com.vantorek.bingo.EarlyCallsTest --step ${step})
 endforeach()
 run_java(output errors com.vantorek.bingo.EarlyCallsTest --step late-folder --credits 1133)
+# The sound starts with the first surface, before the folder was given: lines from before the folder are
+# kept for the file.
+read_library_log(log)
+string(FIND "${log}" "audio: OpenAL on \"" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "the lines logged before the data folder was given are missing from the log")
+endif()
 
 # A purchase from the store's pack to the host's report on another thread, then a restart over the same
 # folder that must hold every grant once.

@@ -16,6 +16,9 @@ extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     bingojni::setJavaVM(vm);
+    if (JNIEnv* env = bingojni::threadEnv()) {
+        bingojni::cacheClasses(env);
+    }
     PlatformAPI::setHost(&JniPlatformHost::shared());
     return JNI_VERSION_1_4;
 }
@@ -53,6 +56,19 @@ JNIEXPORT void JNICALL Java_com_vantorek_bingo_HostMethodProbe_logEventBytes(JNI
 // A host call from a native thread the VM has never seen: attached on first use, detached at its end.
 JNIEXPORT void JNICALL Java_com_vantorek_bingo_HostMethodProbe_feedbackFromNativeThread(JNIEnv*, jclass) {
     std::thread([] { PlatformAPI::feedback(); }).join();
+}
+
+// Host calls from a thread native code started: it attaches itself on its first call and uses the
+// classes cached at load, whatever class loader the VM would give it.
+JNIEXPORT jstring JNICALL Java_com_vantorek_bingo_HostMethodProbe_hostCallsFromNativeThread(JNIEnv* env,
+                                                                                            jclass) {
+    std::string key;
+    std::thread([&key] {
+        PlatformAPI::feedback();
+        PlatformAPI::eventLog("NATIVE_THREAD");
+        key = PlatformAPI::getKey();
+    }).join();
+    return bingojni::newJavaString(env, key);
 }
 
 // Ends the process the way an Android app's process ends: killed, without the static destructors of

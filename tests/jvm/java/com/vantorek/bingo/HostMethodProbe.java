@@ -13,6 +13,12 @@ final class HostMethodProbe {
     /** feedback() from a native thread that is not attached to the VM yet. */
     static native void feedbackFromNativeThread();
 
+    /**
+     * From a native thread that attaches itself to the VM: feedback(), umenOnEvent("NATIVE_THREAD") and
+     * getImei(), whose answer it returns.
+     */
+    static native String hostCallsFromNativeThread();
+
     /** Ends the process at once with this exit code, as a phone's process is killed. */
     static native void endProcess(int code);
 
