@@ -136,6 +136,14 @@ bool asRectangleCopy(const SDL_Vertex v[4], const DrawVertex (&design)[4], Recta
     const float w = xSide.length(), h = ySide.length();
     const float cx = (p0.x + p2.x) / 2, cy = (p0.y + p2.y) / 2;
     out.target = SDL_FRect{cx - w / 2, cy - h / 2, w, h};
+    if (out.angle == 0) {
+        // SDL's software copy drops the fractions of the position and of the size separately; snap the
+        // edges the way a GPU rasterises (a pixel is covered when its centre is inside), so both
+        // renderers cover the same pixels.
+        const float left = std::ceil(out.target.x - 0.5f), top = std::ceil(out.target.y - 0.5f);
+        const float right = std::ceil(out.target.x + w - 0.5f), bottom = std::ceil(out.target.y + h - 0.5f);
+        out.target = SDL_FRect{left, top, right - left, bottom - top};
+    }
     return true;
 }
 
