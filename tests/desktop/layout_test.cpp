@@ -131,9 +131,8 @@ TEST(ContrastRatio, MatchesTheKnownValues) {
 
 // ---------------------------------------------------------------- every stop of the tour
 
-// Defects of the pack's art, which its art pass redoes; each goes when the art that mends it lands (and
-// then fails here as stale, to be taken out of the list). Matched on the defect's kind, the text and
-// the picture under it.
+// Overlaps the screens' fixed positions make on purpose, which no art can mend: each is matched on the
+// defect's kind, the text and the picture under it, and fails here as stale once it is no longer found.
 struct KnownArtDefect {
     const char* kind;
     const char* text;     // a regular expression for the whole text
@@ -141,12 +140,8 @@ struct KnownArtDefect {
     const char* why;
 };
 const KnownArtDefect kKnownArtDefects[] = {
-    {"overflows-panel", R"(\+\d+ XP)", "comm/numbers.png",
-     "the daub's XP label (bitmap font UI/xp.fnt) is a point wider than a card cell"},
     {"overflows-panel", R"(X \d+)", "UI/img_rt_xp.png",
-     "the chest reveal's count lies over the result's XP counter"},
-    {"low-contrast", R"(\d+)", "UI/level_lock.png",
-     "the white unlock level on the stage cover's gold padlock"},
+     "the chest reveal's count rises over the result's XP counter for the length of its reveal"},
 };
 
 bool packBuilt() {
