@@ -1,5 +1,7 @@
 #include "engine/core/Application.h"
 
+#include "engine/services/Settings.h"
+
 namespace engine {
 
 namespace {
@@ -28,6 +30,9 @@ void Application::enterBackground() {
         return;
     m_inBackground = true;
     applicationDidEnterBackground();
+    // The system may end the process in the background without another word: everything written
+    // until now is made durable before the host hears back (bounded; a log line when the disk is late).
+    Settings::shared().waitDurable();
 }
 
 void Application::enterForeground() {

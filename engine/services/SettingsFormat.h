@@ -24,6 +24,12 @@ constexpr size_t kResyncBudgetFloor = 1 << 20;
 
 using Entries = std::map<std::string, std::string>;
 
+// A snapshot written while the journal of an older generation went on taking records holds this key
+// (the store's own, never handed out: it starts with a zero byte) with that journal's generation in
+// decimal. Until the new journal takes over, the old one is then replayed over the snapshot. A snapshot
+// without it never has an older journal replayed over it: its changes may not be in that journal.
+inline constexpr std::string_view kReplaysJournalKey{"\0replays_journal", 16};
+
 uint32_t crc32(std::string_view bytes);
 
 std::string encodeHeader(FileKind kind, uint64_t generation);

@@ -388,7 +388,8 @@ TEST_F(SettingsOnDisk, AJournalWithoutFreeSpaceIsReadAndReplacedByTheNextFlush) 
 TEST_F(SettingsOnDisk, DamagedFilesLogOneLineAndKeepTheRest) {
     State before = gameLikeState('c');
     {
-        Settings settings;
+        // Inline: each limit shapes the very next flush, so the files are laid out as the test reads them.
+        Settings settings(engine::makePosixSettingsStorage(), Settings::SyncMode::Inline);
         settings.setJournalLimit(1);
         ASSERT_TRUE(settings.open(folder.path()));
         store(settings, before);
@@ -480,7 +481,8 @@ TEST_F(SettingsOnDisk, ADamagedRecordInTheMiddleCostsOnlyItsOwnKeys) {
     namespace format = engine::settings_format;
     State before = gameLikeState('d');
     {
-        Settings settings;
+        // Inline: each limit shapes the very next flush, so the files are laid out as the test reads them.
+        Settings settings(engine::makePosixSettingsStorage(), Settings::SyncMode::Inline);
         settings.setJournalLimit(1);
         ASSERT_TRUE(settings.open(folder.path()));
         store(settings, before);
