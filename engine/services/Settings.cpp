@@ -43,6 +43,11 @@ Settings::Settings() : Settings(makePosixSettingsStorage(), SyncMode::Background
 Settings::Settings(std::unique_ptr<SettingsStorage> storage, SyncMode mode)
     : m_storage(std::move(storage)), m_mode(mode) {}
 
+void Settings::useStorage(std::unique_ptr<SettingsStorage> storage) {
+    close();
+    m_storage = storage ? std::move(storage) : makePosixSettingsStorage();
+}
+
 Settings::~Settings() {
     close();
 }
@@ -79,7 +84,7 @@ bool Settings::open(const std::string& folder) {
         SettingsWriter::Paths{m_folder, path(kSnapshotName), path(kSnapshotTempName), path(kJournalName),
                               path(kJournalTempName)},
         m_mode == SyncMode::Background ? SettingsWriter::Mode::Background : SettingsWriter::Mode::Inline,
-        m_generation, kSyncDelay, m_durableListener);
+        m_generation, m_lastRecordNumber, m_syncDelay, m_durableListener);
     if (m_needsCompaction) {
         // Before anything else is written the files are made whole, at once (this is the start-up).
         return compact();
@@ -100,6 +105,7 @@ void Settings::loadFiles() {
     m_snapshotSize = 0;
     m_journalSize = 0;
     m_journalCapacity = 0;
+    m_lastRecordNumber = 0;
     m_unreadable = false;
     bool snapshotIntact = true;
     // The journal generation that the snapshot's compaction left taking records, if it says so.
@@ -190,6 +196,7 @@ void Settings::loadFiles() {
     m_generation = std::max(m_generation, journal.generation);
     m_journalSize = journal.validSize;
     m_journalCapacity = contents.size();
+    m_lastRecordNumber = journal.lastRecordNumber;
 }
 
 void Settings::close() {
@@ -308,6 +315,8 @@ bool Settings::writeToJournal() {
             changes.emplace_back(key, found->second);
         }
     }
+    const std::string order = m_writer->nextRecordOrder();
+    changes.emplace_back(format::kRecordOrderKey, order);
     const size_t recordSize = format::encodedRecordSize(changes);
     const SettingsWriter::Use use = m_writer->journalUse();
     const size_t limit = std::min(use.capacity, journalLimit(m_snapshotSize));

@@ -76,6 +76,11 @@ public:
 
     // Takes effect at the next open().
     void setSyncMode(SyncMode mode) { m_mode = mode; }
+    // The storage the next open() uses (a test's model of a disk); nullptr: the real file system.
+    void useStorage(std::unique_ptr<SettingsStorage> storage);
+    // How long the flusher lets records gather before it syncs them (kSyncDelay unless set; tests
+    // shorten it to interleave syncs with writes). Takes effect at the next open().
+    void setSyncDelay(std::chrono::milliseconds delay) { m_syncDelay = delay; }
     SyncMode syncMode() const { return m_mode; }
 
     // Numbers of the flushes written so far and of those known durable (each written flush counts one).
@@ -118,6 +123,7 @@ private:
 
     std::unique_ptr<SettingsStorage> m_storage;
     SyncMode m_mode;
+    std::chrono::milliseconds m_syncDelay = kSyncDelay;
     std::function<void(uint64_t)> m_durableListener;
     std::set<std::string> m_carried;
     std::string m_folder;
@@ -129,6 +135,7 @@ private:
     // What loadFiles found: the end of the journal's intact records and the file's size.
     size_t m_journalSize = 0;
     size_t m_journalCapacity = 0;
+    uint64_t m_lastRecordNumber = 0;
     size_t m_snapshotSize = 0;
     size_t m_journalLimit = 0;
     // Generation of the snapshot found on open.

@@ -39,14 +39,15 @@ std::string emptyJournal(uint64_t generation, size_t capacity) {
 }  // namespace
 
 SettingsWriter::SettingsWriter(SettingsStorage& storage, Paths paths, Mode mode, uint64_t generation,
-                               std::chrono::milliseconds syncDelay,
+                               uint64_t lastRecord, std::chrono::milliseconds syncDelay,
                                std::function<void(uint64_t)> durableListener)
     : m_storage(storage),
       m_paths(std::move(paths)),
       m_mode(mode),
       m_syncDelay(syncDelay),
       m_durableListener(std::move(durableListener)),
-      m_generation(generation) {
+      m_generation(generation),
+      m_numberBase(lastRecord) {
     if (m_mode == Mode::Background) {
         m_thread = std::thread([this] { run(); });
     }
@@ -158,6 +159,11 @@ uint64_t SettingsWriter::append(const std::string& record, const std::string* sn
     lock.unlock();
     m_wake.notify_one();
     return sequence;
+}
+
+std::string SettingsWriter::nextRecordOrder() const {
+    std::lock_guard lock(m_mutex);
+    return std::to_string(m_numberBase + m_written + 1) + " " + std::to_string(m_numberBase + m_durable);
 }
 
 SettingsWriter::Use SettingsWriter::journalUse() const {

@@ -35,8 +35,9 @@ public:
         std::string folder, snapshot, snapshotTemp, journal, journalTemp;
     };
 
-    // `generation`: the highest one found on disk; the next snapshot gets a higher one.
-    SettingsWriter(SettingsStorage& storage, Paths paths, Mode mode, uint64_t generation,
+    // `generation`: the highest one found on disk; the next snapshot gets a higher one. `lastRecord`:
+    // the highest record number found in the journal; the next record gets the one after it.
+    SettingsWriter(SettingsStorage& storage, Paths paths, Mode mode, uint64_t generation, uint64_t lastRecord,
                    std::chrono::milliseconds syncDelay, std::function<void(uint64_t)> durableListener);
     // Waits for the flusher's work in progress (a sync or a compaction step) and stops it.
     ~SettingsWriter();
@@ -58,6 +59,10 @@ public:
     // when the write failed: the journal's tail is then unknown and only compactNow() may write again.
     uint64_t append(const std::string& record, const std::string* snapshotRecords = nullptr,
                     size_t journalCapacity = 0);
+
+    // The value of the next record's order key (SettingsFormat.h): its number and the number of the
+    // last record known durable.
+    std::string nextRecordOrder() const;
 
     struct Use {
         size_t used = 0;
@@ -104,6 +109,8 @@ private:
     // The highest generation on disk: the next snapshot gets the one after it.
     uint64_t m_generation = 0;
     uint64_t m_journalGeneration = 0;
+    // Record numbers are m_numberBase + the sequence of append().
+    const uint64_t m_numberBase;
     uint64_t m_written = 0;
     uint64_t m_durable = 0;
     // When the oldest record not yet synced was written.
