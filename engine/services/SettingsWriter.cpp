@@ -207,8 +207,10 @@ void SettingsWriter::run() {
         auto unsynced = [&] { return m_journal && !m_failed && m_written > m_durable; };
         m_wake.wait(lock, [&] { return m_stop || unsynced() || (m_compaction && !m_failed); });
         if (unsynced()) {
-            // Records written within the delay share this sync; a barrier or the stop cuts it short.
-            m_wake.wait_until(lock, m_firstUnsynced + m_syncDelay, [&] { return m_stop || m_syncNow; });
+            // Records written within the delay share this sync; a barrier, the stop or a compaction
+            // waiting to start (the journal is half full) cuts it short.
+            m_wake.wait_until(lock, m_firstUnsynced + m_syncDelay,
+                              [&] { return m_stop || m_syncNow || m_compaction != nullptr; });
             if (unsynced()) {
                 syncJournal(lock);
             }

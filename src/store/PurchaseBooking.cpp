@@ -81,8 +81,10 @@ bool bookPendingGrants(DataCenterEx& center, PendingGrants& pending, MPaymentObs
     const uint64_t mark = bookedMark(settings);
     const std::vector<PendingGrants::Grant> grants = pending.take(mark, limit);
     if (grants.empty()) {
-        // Grants a previous run booked just before it ended may still be in the file. They leave it with
-        // the next booking's durable flush: the mark read here may be one that is not durable yet.
+        // Booked grants leave the file once their flush is durable, and only once no more are waiting: a
+        // rewrite of the file costs syncs on this thread, so a storm of reports pays for one at its end.
+        // Grants a previous run booked just before it ended may still be in the file; they leave it with
+        // the next booking's durable flush (the mark read here may be one that is not durable yet).
         return pending.forgetBooked(settings.durableFlushes()) || pending.hasUntaken();
     }
     const uint64_t newMark = std::max(mark, grants.back().sequence);
@@ -101,8 +103,10 @@ bool bookPendingGrants(DataCenterEx& center, PendingGrants& pending, MPaymentObs
     } else {
         engine::log("pending grants: booked, but not yet written; they stay in %s", PendingGrants::kFileName);
     }
-    const bool waiting = pending.forgetBooked(settings.durableFlushes());
-    return waiting || pending.hasUntaken();
+    if (pending.hasUntaken()) {
+        return true;
+    }
+    return pending.forgetBooked(settings.durableFlushes());
 }
 
 }  // namespace PurchaseBooking

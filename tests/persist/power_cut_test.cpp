@@ -104,10 +104,11 @@ TEST_F(PowerCutTest, EveryCutOpensToOneFlushNoOlderThanTheLastDurableOne) {
     History history;
     engine::Rand48 random(23);
     std::atomic<uint64_t> durable{0};
-    size_t cuts = 0;
-    size_t cutsAfterCompactions = 0;
-    size_t compactions = 0;
-    size_t failures = 0;
+    // Counted under the disk's lock on whichever thread cuts; read by the game loop.
+    std::atomic<size_t> cuts{0};
+    std::atomic<size_t> cutsAfterCompactions{0};
+    std::atomic<size_t> compactions{0};
+    std::atomic<size_t> failures{0};
 
     disk.setAfterOperation([&](const std::string& path, std::string_view written) {
         history.recordWrite(path, written);
@@ -128,8 +129,8 @@ TEST_F(PowerCutTest, EveryCutOpensToOneFlushNoOlderThanTheLastDurableOne) {
         if (match < 0 || static_cast<uint64_t>(match) < durableBefore ||
             (durableBefore > 0 && reopened.getString("fist_run") != "false")) {
             ++failures;
-            ADD_FAILURE() << "cut " << cuts << ": opened to flush " << match << " of " << history.flushes()
-                          << ", " << durableBefore << " durable";
+            ADD_FAILURE() << "cut " << cuts.load() << ": opened to flush " << match << " of "
+                          << history.flushes() << ", " << durableBefore << " durable";
         }
     });
 
@@ -163,11 +164,11 @@ TEST_F(PowerCutTest, EveryCutOpensToOneFlushNoOlderThanTheLastDurableOne) {
         }
     }
     settings.close();
-    std::printf("power cuts: %zu cuts over %d rounds, %zu flushes, %zu snapshot writes\n", cuts, rounds,
-                history.flushes(), compactions);
-    EXPECT_GE(cuts, kCuts);
-    EXPECT_GE(cutsAfterCompactions, kCuts / 2);
-    EXPECT_GE(compactions, 6u) << "the game's writes went through several background compactions";
+    std::printf("power cuts: %zu cuts over %d rounds, %zu flushes, %zu snapshot writes\n", cuts.load(),
+                rounds, history.flushes(), compactions.load());
+    EXPECT_GE(cuts.load(), kCuts);
+    EXPECT_GE(cutsAfterCompactions.load(), kCuts / 2);
+    EXPECT_GE(compactions.load(), 6u) << "the game's writes went through several background compactions";
 }
 
 }  // namespace
