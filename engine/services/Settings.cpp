@@ -281,6 +281,14 @@ bool Settings::waitDurable(std::chrono::milliseconds bound) {
         flush();
     }
     if (m_writer->waitDurable(bound)) {
+        if (m_mode == SyncMode::Background && m_writer->written() > 0 && !m_lastRecordVouches) {
+            // A record of nothing but its order: it vouches that every record before it is durable, so
+            // later damage to one of the last flushes (they shared a sync, so none of them says so of
+            // the others) costs only that flush's keys. The flusher syncs it with the next records.
+            const std::string order = m_writer->nextRecordOrder();
+            m_lastRecordVouches =
+                m_writer->append(format::encodeRecord({{format::kRecordOrderKey, order}})) != 0;
+        }
         return true;
     }
     log("settings: the last changes are not durable after %lld ms%s", static_cast<long long>(bound.count()),
@@ -343,6 +351,7 @@ bool Settings::writeToJournal() {
     } else {
         sequence = m_writer->append(record);
     }
+    m_lastRecordVouches = false;
     if (sequence == 0) {
         log("settings: writing %s failed; the next flush rewrites the files", kJournalName);
         m_needsCompaction = true;

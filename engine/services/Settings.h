@@ -146,6 +146,8 @@ private:
     // Set by loadFiles when a settings file exists but reading it failed.
     bool m_unreadable = false;
     int m_batchDepth = 0;
+    // The journal's last record is a barrier's record of nothing but its order (see waitDurable).
+    bool m_lastRecordVouches = false;
 };
 
 }  // namespace engine

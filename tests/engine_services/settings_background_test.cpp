@@ -43,9 +43,9 @@ TEST(SettingsInTheBackground, FlushesReachTheFileAtOnceAndShareSyncsOffTheFlushi
         }
     }
     EXPECT_EQ(disk.syncsOnThisThread(), ownAtOpen) << "a flush never waits for a sync";
-    EXPECT_TRUE(settings.waitDurable());
-    EXPECT_EQ(settings.durableFlushes(), settings.writtenFlushes());
     EXPECT_EQ(settings.writtenFlushes(), static_cast<uint64_t>(kFlushes));
+    EXPECT_TRUE(settings.waitDurable());
+    EXPECT_GE(settings.durableFlushes(), static_cast<uint64_t>(kFlushes));
     // Flushes made within the sync delay share one sync (and compactions add a few of their own).
     EXPECT_LT(disk.syncs() - syncsAtOpen, kFlushes / 4);
     settings.close();
@@ -72,7 +72,37 @@ TEST(SettingsInTheBackground, TheDurableListenerHearsOfEverySyncThatMovesOn) {
         ASSERT_TRUE(settings.flush());
     }
     ASSERT_TRUE(settings.waitDurable());
-    EXPECT_EQ(heard.load(), 3u);
+    EXPECT_GE(heard.load(), 3u);
+    EXPECT_LE(heard.load(), settings.writtenFlushes());
+}
+
+TEST(SettingsInTheBackground, AfterABarrierDamageToOneFlushOfASharedSyncCostsOnlyItsKeys) {
+    PowerCutDisk disk;
+    {
+        Settings settings(disk.storage(), Settings::SyncMode::Background);
+        ASSERT_TRUE(settings.open(kFolder));
+        // Three flushes within the sync delay: one sync covers them, and none of them can tell that the
+        // others were durable. The barrier's record vouches for all three.
+        for (const char* key : {"first", "second", "third"}) {
+            settings.setString(key, std::string("in ") + key);
+            ASSERT_TRUE(settings.flush());
+        }
+        ASSERT_TRUE(settings.waitDurable());
+    }
+    std::string journal = disk.contents(kFolder + "/settings.journal");
+    const size_t first = journal.find("in first");
+    ASSERT_NE(first, std::string::npos);
+    journal[first + 3] ^= 0x20;  // bit rot in the first flush's record
+    {
+        auto file = disk.storage()->openForWriting(kFolder + "/settings.journal", true);
+        ASSERT_TRUE(file && file->writeAt(0, journal));
+    }
+    LogCapture quiet;
+    Settings reopened(disk.storage());
+    ASSERT_TRUE(reopened.open(kFolder));
+    EXPECT_FALSE(reopened.contains("first"));
+    EXPECT_EQ(reopened.getString("second"), "in second");
+    EXPECT_EQ(reopened.getString("third"), "in third");
 }
 
 // A record that did not land before a later one did (several waited for one sync) must end the
