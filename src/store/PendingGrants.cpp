@@ -114,7 +114,9 @@ PendingGrants& PendingGrants::shared() {
     return *grants;
 }
 
-PendingGrants::~PendingGrants() = default;
+PendingGrants::~PendingGrants() {
+    waitForRewrite();
+}
 
 bool PendingGrants::open(const std::string& folder) {
     std::unique_lock lock(m_mutex);
@@ -409,8 +411,35 @@ bool PendingGrants::forgetBooked(uint64_t durableFlushes) {
     const uint64_t sequence = m_forgetSequence;
     m_forgetSequence = 0;
     m_forgetAfterFlush = 0;
-    forget(sequence);
+    std::unique_lock lock(m_mutex);
+    bool inFile = false;
+    auto booked = [&](const Entry& entry) {
+        bool gone = entry.taken && entry.grant.sequence <= sequence;
+        inFile |= gone && entry.inFile;
+        return gone;
+    };
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), booked), m_entries.end());
+    m_lastSequence = std::max(m_lastSequence, sequence);
+    if (!inFile || !m_usable || m_rewriterRunning) {
+        // A rewrite already on its way takes the grants it finds, so these leave the file with the next.
+        return false;
+    }
+    lock.unlock();
+    waitForRewrite();
+    lock.lock();
+    m_rewriterRunning = true;
+    m_rewriter = std::thread([this] {
+        std::unique_lock rewriting(m_mutex);
+        rewrite(rewriting);
+        m_rewriterRunning = false;
+    });
     return false;
+}
+
+void PendingGrants::waitForRewrite() {
+    if (m_rewriter.joinable()) {
+        m_rewriter.join();
+    }
 }
 
 uint64_t PendingGrants::syncs() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // What the Java host has reported as paid for or granted (C.a, C.b) and the game thread has not booked
@@ -63,9 +64,12 @@ public:
     // them leave the file once that flush is durable (a power cut before then keeps them for the next
     // start). Game thread.
     void forgetOnceDurable(uint64_t sequence, uint64_t flush);
-    // Forgets what forgetOnceDurable() left waiting when `durableFlushes` covers its flush. Returns true
-    // while something is still waiting.
+    // Forgets what forgetOnceDurable() left waiting when `durableFlushes` covers its flush; the file is
+    // rewritten on a thread of its own (its syncs never hold up a frame). Returns true while something
+    // is still waiting.
     bool forgetBooked(uint64_t durableFlushes);
+    // Waits until a rewrite handed to that thread is done.
+    void waitForRewrite();
 
     // The number of syncs add() has made (tests and benchmarks count how many adds shared each).
     uint64_t syncs();
@@ -117,4 +121,8 @@ private:
 
     uint64_t m_forgetSequence = 0;
     uint64_t m_forgetAfterFlush = 0;
+
+    // The thread that rewrites the file for forgetBooked(); one at a time.
+    std::thread m_rewriter;
+    bool m_rewriterRunning = false;
 };

@@ -206,6 +206,7 @@ TEST_F(PendingGrantsTest, BookingWritesTheMarkWithTheGrantsAndEmptiesTheFile) {
     // the file until it is; the booking called once it is durable takes them out.
     EXPECT_TRUE(settings.waitDurable());
     EXPECT_FALSE(PurchaseBooking::bookPendingGrants(center, grants, nullptr)) << "nothing more to do";
+    grants.waitForRewrite();  // the file is rewritten off the game thread
     EXPECT_EQ(readFile(file()).size(), 20u);
 
     // A kill after the flush but before the file was emptied: the next start finds the grants in the
@@ -228,6 +229,7 @@ TEST_F(PendingGrantsTest, BookingWritesTheMarkWithTheGrantsAndEmptiesTheFile) {
     EXPECT_EQ(next.getCreditCount(), credits + 116);
     ASSERT_TRUE(settings.waitDurable());
     PurchaseBooking::bookPendingGrants(next, nextGrants, nullptr);
+    nextGrants.waitForRewrite();
     EXPECT_EQ(readFile(file()).size(), 20u) << "the booked grants left the file";
 }
 
