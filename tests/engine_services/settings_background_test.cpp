@@ -131,10 +131,9 @@ TEST(SettingsJournalOrder, AMissingRecordEndsTheJournalUnlessALaterOneShowsItDur
         std::vector<size_t> starts;
         const char* keys[] = {"a", "b", "c", "d"};
         for (int i = 0; i < 4; ++i) {
-            std::vector<std::pair<std::string_view, std::string_view>> entries{
-                {keys[i], std::to_string(i + 1)}};
-            const std::string order =
-                std::to_string(i + 1) + " " + (c.numbered ? std::to_string(c.durable[i]) : "");
+            const std::string value = std::to_string(i + 1);
+            std::vector<std::pair<std::string_view, std::string_view>> entries{{keys[i], value}};
+            const std::string order = value + " " + (c.numbered ? std::to_string(c.durable[i]) : "");
             if (c.numbered) {
                 entries.emplace_back(format::kRecordOrderKey, order);
             }
