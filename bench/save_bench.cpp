@@ -46,6 +46,9 @@ constexpr int kPurchasedPowerups = 35;
 class GameStore {
 public:
     explicit GameStore(const std::string& folder) {
+        // Inline: each flush is durable when it returns, as each SQLite transaction beside it is (the
+        // game's store syncs in the background; bench/durable_save_bench measures that).
+        engine::Settings::shared().setSyncMode(engine::Settings::SyncMode::Inline);
         m_open = engine::Settings::shared().open(folder);
         if (m_open) {
             m_center = std::make_unique<DataCenterEx>(&m_sync);
@@ -54,6 +57,7 @@ public:
     ~GameStore() {
         m_center.reset();
         engine::Settings::shared().close();
+        engine::Settings::shared().setSyncMode(engine::Settings::SyncMode::Background);
     }
     GameStore(const GameStore&) = delete;
     GameStore& operator=(const GameStore&) = delete;

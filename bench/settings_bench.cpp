@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/services/Settings.h"
+#include "engine/services/SettingsStorage.h"
 #include "support/BenchFolder.h"
 #include "support/QuietLog.h"
 #include "support/SideBySide.h"
@@ -45,7 +46,8 @@ std::vector<std::pair<std::string, std::string>> twelveKeys() {
 void BM_SettingsFlushOneKey(benchmark::State& state) {
     bench::QuietLog quiet;
     bench::BenchFolder folder("settings-bench", "journal");
-    engine::Settings settings;
+    // Inline: durable when the flush returns, as the SQLite rows beside it are.
+    engine::Settings settings(engine::makePosixSettingsStorage(), engine::Settings::SyncMode::Inline);
     if (!folder.usable() || !settings.open(folder.path())) {
         state.SkipWithError("cannot open the settings folder");
         return;
@@ -89,7 +91,8 @@ void BM_SideBySideOursAndSqlite(benchmark::State& state) {
     bench::QuietLog quiet;
     bench::BenchFolder journalFolder("settings-bench", "side-by-side-journal");
     bench::BenchFolder sqliteFolder("settings-bench", "side-by-side-sqlite");
-    engine::Settings settings;
+    // Inline: durable when the flush returns, as the SQLite rows beside it are.
+    engine::Settings settings(engine::makePosixSettingsStorage(), engine::Settings::SyncMode::Inline);
     bench::SqliteKeyValues db(sqliteFolder.path(), "settings.db", twelveKeys());
     if (!journalFolder.usable() || !settings.open(journalFolder.path()) || !db.usable()) {
         state.SkipWithError("cannot open the stores");

@@ -1,5 +1,6 @@
 #include "engine/core/Application.h"
 
+#include "engine/services/Settings.h"
 #include "engine/ui/ResourcePurge.h"
 
 namespace engine {
@@ -30,6 +31,9 @@ void Application::enterBackground() {
         return;
     m_inBackground = true;
     applicationDidEnterBackground();
+    // The system may end the process in the background without another word: everything written
+    // until now is made durable before the host hears back (bounded; a log line when the disk is late).
+    Settings::shared().waitDurable();
     // A process in the background is the first one a phone kills for memory: it keeps only what the
     // screen on show holds.
     purgeUnusedResources(PurgeReason::Background);

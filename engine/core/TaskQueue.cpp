@@ -40,6 +40,14 @@ size_t TaskQueue::drain() {
     return batch.size();
 }
 
+void TaskQueue::discard() {
+    std::deque<Task> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        dropped.swap(m_tasks);
+    }
+}
+
 size_t TaskQueue::pending() const {
     std::lock_guard lock(m_mutex);
     return m_tasks.size();

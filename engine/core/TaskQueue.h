@@ -24,6 +24,8 @@ public:
     // Game thread: runs every task posted before the call; returns how many ran.
     size_t drain();
     size_t pending() const;
+    // Drops every task not run yet (tests, between cases whose objects the tasks would reach).
+    void discard();
 
 private:
     mutable std::mutex m_mutex;

@@ -1,12 +1,15 @@
 #include "engine/services/Settings.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "engine/services/Log.h"
 #include "engine/services/SettingsFormat.h"
 #include "engine/services/SettingsStorage.h"
+#include "engine/services/SettingsWriter.h"
 
 namespace engine {
 
@@ -14,21 +17,19 @@ namespace format = settings_format;
 
 namespace {
 
+std::optional<uint64_t> parseGeneration(const std::string& text) {
+    uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 constexpr const char* kSnapshotName = "settings.snapshot";
 constexpr const char* kSnapshotTempName = "settings.snapshot.tmp";
 constexpr const char* kJournalName = "settings.journal";
 constexpr const char* kJournalTempName = "settings.journal.tmp";
-
-// Writes `contents` as a new file at `temp`, makes it durable and moves it over `target`.
-bool replaceFile(SettingsStorage& storage, const std::string& folder, const std::string& temp,
-                 const std::string& target, const std::string& contents) {
-    auto file = storage.openForWriting(temp, true);
-    if (!file || !file->writeAt(0, contents) || !file->sync()) {
-        return false;
-    }
-    file.reset();
-    return storage.rename(temp, target) && storage.syncFolder(folder);
-}
 
 }  // namespace
 
@@ -37,9 +38,15 @@ Settings& Settings::shared() {
     return instance;
 }
 
-Settings::Settings() : Settings(makePosixSettingsStorage()) {}
+Settings::Settings() : Settings(makePosixSettingsStorage(), SyncMode::Background) {}
 
-Settings::Settings(std::unique_ptr<SettingsStorage> storage) : m_storage(std::move(storage)) {}
+Settings::Settings(std::unique_ptr<SettingsStorage> storage, SyncMode mode)
+    : m_storage(std::move(storage)), m_mode(mode) {}
+
+void Settings::useStorage(std::unique_ptr<SettingsStorage> storage) {
+    close();
+    m_storage = storage ? std::move(storage) : makePosixSettingsStorage();
+}
 
 Settings::~Settings() {
     close();
@@ -72,12 +79,17 @@ bool Settings::open(const std::string& folder) {
         return false;
     }
     m_open = true;
+    m_writer = std::make_unique<SettingsWriter>(
+        *m_storage,
+        SettingsWriter::Paths{m_folder, path(kSnapshotName), path(kSnapshotTempName), path(kJournalName),
+                              path(kJournalTempName)},
+        m_mode == SyncMode::Background ? SettingsWriter::Mode::Background : SettingsWriter::Mode::Inline,
+        m_generation, m_lastRecordNumber, m_syncDelay, m_durableListener);
     if (m_needsCompaction) {
+        // Before anything else is written the files are made whole, at once (this is the start-up).
         return compact();
     }
-    m_journal = m_storage->openForWriting(path(kJournalName), false);
-    if (!m_journal) {
-        log("settings: cannot open %s for writing", kJournalName);
+    if (!m_writer->adoptJournal(m_journalSize, m_journalCapacity)) {
         m_needsCompaction = true;
         return false;
     }
@@ -93,8 +105,11 @@ void Settings::loadFiles() {
     m_snapshotSize = 0;
     m_journalSize = 0;
     m_journalCapacity = 0;
+    m_lastRecordNumber = 0;
     m_unreadable = false;
     bool snapshotIntact = true;
+    // The journal generation that the snapshot's compaction left taking records, if it says so.
+    std::optional<uint64_t> replaysJournal;
 
     std::string contents;
     switch (m_storage->readFile(path(kSnapshotName), contents)) {
@@ -120,6 +135,11 @@ void Settings::loadFiles() {
             }
             m_generation = snapshot.generation;
             m_values = std::move(snapshot.entries);
+            if (auto marker = m_values.find(std::string(format::kReplaysJournalKey));
+                marker != m_values.end()) {
+                replaysJournal = parseGeneration(marker->second);
+                m_values.erase(marker);
+            }
             m_snapshotSize = contents.size();
             break;
         }
@@ -146,13 +166,19 @@ void Settings::loadFiles() {
         m_needsCompaction = true;
         return;
     }
-    if (snapshotIntact && journal.generation < m_generation) {
+    if (snapshotIntact && journal.generation < m_generation && replaysJournal != journal.generation) {
         // A compaction wrote its snapshot but crashed before starting the new journal: the old journal's
         // changes are all in the snapshot already.
         m_needsCompaction = true;
         return;
     }
-    if (snapshotIntact && journal.generation != m_generation) {
+    if (snapshotIntact && journal.generation < m_generation) {
+        // A compaction made in the background replaced the snapshot but not yet the journal. The old
+        // journal holds every change the snapshot holds plus those made while the compaction ran, each
+        // with its full value, so replaying all of it over the new snapshot gives the latest state.
+        log("settings: %s is older than %s (a compaction was cut short); replaying it", kJournalName,
+            kSnapshotName);
+    } else if (snapshotIntact && journal.generation != m_generation) {
         log("settings: %s belongs to a newer snapshot than %s; replaying it anyway", kJournalName,
             kSnapshotName);
     }
@@ -170,6 +196,7 @@ void Settings::loadFiles() {
     m_generation = std::max(m_generation, journal.generation);
     m_journalSize = journal.validSize;
     m_journalCapacity = contents.size();
+    m_lastRecordNumber = journal.lastRecordNumber;
 }
 
 void Settings::close() {
@@ -178,7 +205,10 @@ void Settings::close() {
     if (m_open && (!m_dirty.empty() || m_needsCompaction)) {
         flush();
     }
-    m_journal.reset();
+    if (m_open && m_writer) {
+        waitDurable();
+    }
+    m_writer.reset();
     m_open = false;
     m_values.clear();
     m_dirty.clear();
@@ -230,19 +260,48 @@ bool Settings::flush() {
     if (m_batchDepth > 0) {
         return true;
     }
+    if (m_writer->failed()) {
+        m_needsCompaction = true;
+    }
     if (m_dirty.empty() && !m_needsCompaction) {
         return true;
     }
-    bool written = false;
-    if (m_needsCompaction || !m_journal) {
-        written = compact();
-    } else {
-        written = writeToJournal();
-    }
+    const bool written = m_needsCompaction ? compact() : writeToJournal();
     if (written) {
         m_dirty.clear();
     }
     return written;
+}
+
+bool Settings::waitDurable(std::chrono::milliseconds bound) {
+    if (!m_open) {
+        return false;
+    }
+    if (!m_dirty.empty() || m_needsCompaction) {
+        flush();
+    }
+    if (m_writer->waitDurable(bound)) {
+        if (m_mode == SyncMode::Background && m_writer->written() > 0 && !m_lastRecordVouches) {
+            // A record of nothing but its order: it vouches that every record before it is durable, so
+            // later damage to one of the last flushes (they shared a sync, so none of them says so of
+            // the others) costs only that flush's keys. The flusher syncs it with the next records.
+            const std::string order = m_writer->nextRecordOrder();
+            m_lastRecordVouches =
+                m_writer->append(format::encodeRecord({{format::kRecordOrderKey, order}})) != 0;
+        }
+        return true;
+    }
+    log("settings: the last changes are not durable after %lld ms%s", static_cast<long long>(bound.count()),
+        m_writer->failed() ? " (the disk refused a write)" : "; they are written and follow");
+    return false;
+}
+
+uint64_t Settings::writtenFlushes() const {
+    return m_writer ? m_writer->written() : 0;
+}
+
+uint64_t Settings::durableFlushes() const {
+    return m_writer ? m_writer->durable() : 0;
 }
 
 bool Settings::endBatch() {
@@ -254,60 +313,77 @@ bool Settings::endBatch() {
 
 bool Settings::writeToJournal() {
     std::vector<std::pair<std::string_view, std::string_view>> changes;
-    changes.reserve(m_dirty.size());
+    changes.reserve(m_dirty.size() + m_carried.size());
     for (const auto& key : m_dirty) {
         changes.emplace_back(key, m_values[key]);
     }
-    size_t recordSize = format::encodedRecordSize(changes);
-    // A record that would reach past the journal's zeroed space would grow the file (a costlier sync):
-    // the flush compacts instead, which also moves a journal written without free space to one with it.
-    if (m_journalSize + recordSize > std::min(m_journalCapacity, journalLimit(m_snapshotSize))) {
-        return compact();
+    for (const auto& key : m_carried) {
+        auto found = m_values.find(key);
+        if (found != m_values.end() && m_dirty.count(key) == 0) {
+            changes.emplace_back(key, found->second);
+        }
     }
+    const std::string order = m_writer->nextRecordOrder();
+    changes.emplace_back(format::kRecordOrderKey, order);
+    const size_t recordSize = format::encodedRecordSize(changes);
+    const SettingsWriter::Use use = m_writer->journalUse();
+    const size_t limit = std::min(use.capacity, journalLimit(m_snapshotSize));
     std::string record = format::encodeRecord(changes);
-    // Into the journal's zeroed free space: the file keeps its size, so the sync flushes data only.
-    if (!m_journal->writeAt(m_journalSize, record) || !m_journal->sync()) {
+    uint64_t sequence = 0;
+    if (m_mode == SyncMode::Inline) {
+        // A record that would reach past the journal's zeroed space would grow the file (a costlier
+        // sync): the flush compacts instead, which also moves a journal written without free space to
+        // one with it.
+        if (use.used + recordSize > limit) {
+            return compact();
+        }
+        sequence = m_writer->append(record);
+    } else if (!use.compacting && use.used + recordSize > limit / 2) {
+        // Half full: the flusher compacts into a snapshot of the state with this record, while the
+        // records after it go on into the rest of this journal (past its end, growing it, when a
+        // compaction takes longer than the free space lasts).
+        const std::string records = snapshotRecords();
+        const size_t snapshotSize = format::kHeaderSize + records.size();
+        sequence = m_writer->append(record, &records, journalLimit(snapshotSize));
+        if (sequence != 0) {
+            m_snapshotSize = snapshotSize;
+        }
+    } else {
+        sequence = m_writer->append(record);
+    }
+    m_lastRecordVouches = false;
+    if (sequence == 0) {
         log("settings: writing %s failed; the next flush rewrites the files", kJournalName);
-        m_journal.reset();
         m_needsCompaction = true;
         return false;
     }
-    m_journalSize += record.size();
     return true;
 }
 
-bool Settings::compact() {
-    // The journal handle is dropped first: from here until the new journal is in place, appending to the
-    // old one would write changes that a reload ignores as stale.
-    m_journal.reset();
-    m_needsCompaction = true;
-    uint64_t generation = ++m_generation;
-
-    std::string snapshot = format::encodeHeader(format::FileKind::Snapshot, generation);
+std::string Settings::snapshotRecords() const {
+    std::string records;
+    std::vector<std::pair<std::string_view, std::string_view>> entries;
     for (const auto& [key, value] : m_values) {
-        snapshot += format::encodeRecord({{key, value}});
+        entries.assign(1, {key, value});
+        for (const auto& carried : m_carried) {
+            auto found = m_values.find(carried);
+            if (found != m_values.end() && carried != key) {
+                entries.emplace_back(carried, found->second);
+            }
+        }
+        records += format::encodeRecord(entries);
     }
-    if (!replaceFile(*m_storage, m_folder, path(kSnapshotTempName), path(kSnapshotName), snapshot)) {
-        log("settings: writing %s failed", kSnapshotName);
+    return records;
+}
+
+bool Settings::compact() {
+    const std::string records = snapshotRecords();
+    const size_t snapshotSize = format::kHeaderSize + records.size();
+    if (!m_writer->compactNow(records, journalLimit(snapshotSize))) {
+        m_needsCompaction = true;
         return false;
     }
-    // The new journal is its header and zeros up to the limit, written and synced now, so that the
-    // records later written over the zeros change no file size or block allocation.
-    std::string journal = format::encodeHeader(format::FileKind::Journal, generation);
-    const size_t headerSize = journal.size();
-    journal.resize(std::max(headerSize, journalLimit(snapshot.size())), '\0');
-    if (!replaceFile(*m_storage, m_folder, path(kJournalTempName), path(kJournalName), journal)) {
-        log("settings: writing %s failed", kJournalName);
-        return false;
-    }
-    m_journal = m_storage->openForWriting(path(kJournalName), false);
-    if (!m_journal) {
-        log("settings: cannot open %s for writing", kJournalName);
-        return false;
-    }
-    m_snapshotSize = snapshot.size();
-    m_journalSize = headerSize;
-    m_journalCapacity = journal.size();
+    m_snapshotSize = snapshotSize;
     m_needsCompaction = false;
     return true;
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
+#include <vector>
 
 #include "engine/services/LittleEndian.h"
 
@@ -148,6 +150,39 @@ std::string encodeRecord(const std::vector<std::pair<std::string_view, std::stri
     return record;
 }
 
+namespace {
+
+// One intact record found in a file, and what its order key says (journal records only).
+struct Span {
+    size_t start = 0;
+    size_t size = 0;
+    bool numbered = false;
+    uint64_t number = 0;
+    uint64_t durable = 0;
+};
+
+void readOrder(std::string_view payload, Span& span) {
+    Entries entries;
+    decodePayload(payload, entries);
+    auto found = entries.find(std::string(kRecordOrderKey));
+    if (found == entries.end()) {
+        return;
+    }
+    const std::string& text = found->second;
+    const size_t space = text.find(' ');
+    if (space == std::string::npos) {
+        return;
+    }
+    auto parse = [](std::string_view digits, uint64_t& out) {
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+        return error == std::errc() && end == digits.data() + digits.size();
+    };
+    span.numbered = parse(std::string_view(text).substr(0, space), span.number) &&
+                    parse(std::string_view(text).substr(space + 1), span.durable);
+}
+
+}  // namespace
+
 ParsedFile parseFile(FileKind kind, std::string_view contents) {
     ParsedFile parsed;
     if (contents.size() < kHeaderSize || std::memcmp(contents.data(), magicOf(kind), 4) != 0 ||
@@ -160,13 +195,16 @@ ParsedFile parseFile(FileKind kind, std::string_view contents) {
     // Looking for the next intact record after damage checks a checksum at each byte; the budget keeps
     // that linear in the file's size whatever the bytes are.
     size_t budget = kResyncBudgetPerByte * contents.size() + kResyncBudgetFloor;
+    std::vector<Span> spans;
     size_t at = kHeaderSize;
-    size_t intactEnd = at;
     while (at < contents.size()) {
         if (size_t size = intactRecordSize(contents, at, budget); size > 0) {
-            decodePayload(contents.substr(at + kRecordPrefixSize, size - kRecordPrefixSize), parsed.entries);
+            Span span{at, size};
+            if (kind == FileKind::Journal) {
+                readOrder(contents.substr(at + kRecordPrefixSize, size - kRecordPrefixSize), span);
+            }
+            spans.push_back(span);
             at += size;
-            intactEnd = at;
             continue;
         }
         // Damage (or the journal's free space): one bad record costs only its own keys, so the records
@@ -183,13 +221,41 @@ ParsedFile parseFile(FileKind kind, std::string_view contents) {
                            : std::max(next, nonZero - std::min<size_t>(nonZero, 3));
             }
         }
-        if (next >= contents.size()) {
-            break;
-        }
-        parsed.droppedBytes += next - intactEnd;
         at = next;
-        intactEnd = next;
     }
+
+    // The highest durable number any record from each one on reports.
+    std::vector<uint64_t> durableFrom(spans.size() + 1, 0);
+    std::vector<bool> numberedFrom(spans.size() + 1, false);
+    for (size_t i = spans.size(); i-- > 0;) {
+        durableFrom[i] = std::max(durableFrom[i + 1], spans[i].numbered ? spans[i].durable : 0);
+        numberedFrom[i] = numberedFrom[i + 1] || spans[i].numbered;
+    }
+    size_t intactEnd = kHeaderSize;
+    const Span* previous = nullptr;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const Span& span = spans[i];
+        const bool noneMissing =
+            previous != nullptr && previous->numbered && span.numbered && span.number == previous->number + 1;
+        if (span.start != intactEnd && !noneMissing) {
+            // Something is missing before this record. When the records from here on are numbered and
+            // none shows that the one just before this had been durable, it may simply never have
+            // landed (a power cut) while this later one did: the journal ends before the gap.
+            const bool wasDurable = span.number > 0 && durableFrom[i] + 1 >= span.number;
+            if (numberedFrom[i] && span.numbered && !wasDurable) {
+                break;
+            }
+        }
+        parsed.droppedBytes += span.start - intactEnd;
+        previous = &span;
+        decodePayload(contents.substr(span.start + kRecordPrefixSize, span.size - kRecordPrefixSize),
+                      parsed.entries);
+        if (span.numbered) {
+            parsed.lastRecordNumber = std::max(parsed.lastRecordNumber, span.number);
+        }
+        intactEnd = span.start + span.size;
+    }
+    parsed.entries.erase(std::string(kRecordOrderKey));
     parsed.validSize = intactEnd;
     std::string_view rest = contents.substr(intactEnd);
     // Zeros never form an intact record (an empty payload lacks its count), so a zero run is free space.

@@ -24,6 +24,21 @@ constexpr size_t kResyncBudgetFloor = 1 << 20;
 
 using Entries = std::map<std::string, std::string>;
 
+// A snapshot written while the journal of an older generation went on taking records holds this key
+// (the store's own, never handed out: it starts with a zero byte) with that journal's generation in
+// decimal. Until the new journal takes over, the old one is then replayed over the snapshot. A snapshot
+// without it never has an older journal replayed over it: its changes may not be in that journal.
+inline constexpr std::string_view kReplaysJournalKey{"\0replays_journal", 16};
+
+// Every journal record the store writes holds this key too (never handed out either): "n d" in decimal,
+// the record's number (growing by one per record) and the number of the last record known durable when
+// it was written. Several records may wait for one sync, and a power cut may keep a later one of them
+// without an earlier one. A record missing between intact ones is therefore only skipped (as damage
+// that costs its own keys) when a record after it shows that it had been durable; otherwise the journal
+// ends there, as after a torn last write. Journals without the key (older ones, each record synced
+// before the next was written) skip every damaged record.
+inline constexpr std::string_view kRecordOrderKey{"\0order", 6};
+
 uint32_t crc32(std::string_view bytes);
 
 std::string encodeHeader(FileKind kind, uint64_t generation);
@@ -44,6 +59,8 @@ struct ParsedFile {
     size_t droppedBytes = 0;
     // Bytes after validSize when all of them are zero (a journal's free space).
     size_t freeBytes = 0;
+    // The highest record number of the journal's records that count (0 when none is numbered).
+    uint64_t lastRecordNumber = 0;
 };
 
 ParsedFile parseFile(FileKind kind, std::string_view contents);

@@ -270,7 +270,8 @@ void Session::tearDown() {
     m_platform.reset();
     if (m_server)
         m_server->stop();
-    engine::Settings::shared().flush();
+    // Quitting: everything written is made durable before the program ends.
+    engine::Settings::shared().waitDurable();
     engine::Rand48::shared().setOverride(nullptr);
     if (m_o.headless)
         engine::setClock(nullptr);

@@ -59,6 +59,8 @@ void releaseServicesOnceFinished() {
         return;
     }
     g_servicesReleased = true;
+    // The game has ended and the process may go at any moment: what it wrote is made durable first.
+    engine::Settings::shared().waitDurable();
     engine::HttpClient::shared().shutdown();
     engine::TextureCache::shared().shutdown();
     engine::TextureCache::shared().removeAllTextures();

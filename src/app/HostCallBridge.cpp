@@ -1,5 +1,6 @@
 #include "app/HostCallBridge.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "data/DataCenterEx.h"
 #include "engine/core/TaskQueue.h"
 #include "engine/services/Log.h"
+#include "engine/services/Settings.h"
 #include "store/PendingGrants.h"
 #include "store/PurchaseBooking.h"
 
@@ -21,18 +23,37 @@ struct SummaryAnswer {
     std::optional<std::string> text;
 };
 
-// A grant reported on the game thread is booked at once. Any other thread (or any thread before the
-// game has started and so has a game thread) makes it durable in the pending grants first and returns
-// only then; the next frame, or the next start, books it.
+// One booking task waits in the queue at a time, however many host threads report at once: set when it
+// is posted, cleared when it starts (a report after that posts the next one).
+std::atomic<bool> g_bookingQueued{false};
+
+void queueBooking() {
+    if (!g_bookingQueued.exchange(true)) {
+        engine::TaskQueue::shared().post([] {
+            g_bookingQueued = false;
+            if (PurchaseBooking::bookPendingGrants(*DataCenterEx::sharedCenter(), PendingGrants::shared(),
+                                                   PlatformAPI::getPaymentObserver(),
+                                                   HostCallBridge::kGrantsPerFrame)) {
+                // More than a frame's share, or booked grants waiting to leave the file: the next frame.
+                queueBooking();
+            }
+        });
+    }
+}
+
+// A grant reported on the game thread is booked at once and returns once its booking is durable. Any
+// other thread (or any thread before the game has started and so has a game thread) makes it durable
+// in the pending grants first and returns only then; the next frames, or the next start, book it.
 template <typename Book>
 void grant(PendingGrants::Kind kind, int32_t value, Book book) {
     engine::TaskQueue& queue = engine::TaskQueue::shared();
     if (queue.isGameThread()) {
         book();
+        engine::Settings::shared().waitDurable();
         return;
     }
     PendingGrants::shared().add(kind, value);
-    queue.post([] { HostCallBridge::bookPendingGrants(); });
+    queueBooking();
 }
 
 }  // namespace
@@ -46,8 +67,10 @@ void HostCallBridge::freeCreditsGranted(int amount) {
 }
 
 void HostCallBridge::bookPendingGrants() {
-    PurchaseBooking::bookPendingGrants(*DataCenterEx::sharedCenter(), PendingGrants::shared(),
-                                       PlatformAPI::getPaymentObserver());
+    if (PurchaseBooking::bookPendingGrants(*DataCenterEx::sharedCenter(), PendingGrants::shared(),
+                                           PlatformAPI::getPaymentObserver())) {
+        queueBooking();
+    }
 }
 
 std::optional<std::string> HostCallBridge::playerSummary(std::chrono::milliseconds wait) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -18,12 +19,16 @@ public:
     // How long a summary request from another thread waits for the game thread's answer. The host's
     // thread must not hang on a game thread that has stopped (app in the background, game ended).
     static constexpr std::chrono::milliseconds kSummaryWait{2000};
+    // At most this many handed-over grants are booked in one frame, so that a storm of reports spreads
+    // over frames instead of stalling one.
+    static constexpr size_t kGrantsPerFrame = 64;
 
     // a(index): a store purchase has completed (PlatformAPI::paymentFinish on the game thread).
     static void purchaseCompleted(int index);
     // b(amount): the host grants free credits (PlatformAPI::freeCreditFinish on the game thread).
     static void freeCreditsGranted(int amount);
-    // Game thread: books the grants other threads have handed over, and those a previous run left.
+    // Game thread, at the start: books every grant other threads have handed over and those a previous
+    // run left (later ones follow in the frames, kGrantsPerFrame at a time).
     static void bookPendingGrants();
     // c(): the summary text, read on the game thread. From another thread it waits up to `wait` for
     // the next frame; when no frame comes in that time it gives nullopt (the host then gets null, the

@@ -100,6 +100,14 @@ ReadResult readWhole(const std::string& path, std::string& contents) {
 
 }  // namespace
 
+struct PendingGrants::File {
+    explicit File(int descriptor) : fd(descriptor) {}
+    ~File() { ::close(fd); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    const int fd;
+};
+
 PendingGrants& PendingGrants::shared() {
     // Never destroyed: host threads may still add while the process ends.
     static PendingGrants* grants = new PendingGrants();
@@ -107,15 +115,13 @@ PendingGrants& PendingGrants::shared() {
 }
 
 PendingGrants::~PendingGrants() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
+    waitForRewrite();
 }
 
 bool PendingGrants::open(const std::string& folder) {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     if (m_opened) {
-        return m_fd >= 0;
+        return m_file != nullptr;
     }
     m_opened = true;
     m_folder = folder;
@@ -159,7 +165,7 @@ bool PendingGrants::open(const std::string& folder) {
             entry.grant =
                 Grant{getU64(record, 0), static_cast<Kind>(kind), static_cast<int32_t>(getU32(record, 12))};
             entry.fromFile = true;
-            entry.durable = true;
+            entry.inFile = true;
             last = std::max(last, entry.grant.sequence);
             fromFile.push_back(entry);
         }
@@ -187,19 +193,20 @@ bool PendingGrants::open(const std::string& folder) {
     m_entries.insert(m_entries.end(), held.begin(), held.end());
     m_usable = true;
     if (repair || !held.empty()) {
-        return rewriteLocked();
+        return rewrite(lock);
     }
-    m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (m_fd < 0) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
         engine::log("pending grants: cannot open %s for writing; purchases are kept in memory only",
                     path.c_str());
         return false;
     }
+    m_file = std::make_shared<File>(fd);
     return true;
 }
 
 bool PendingGrants::add(Kind kind, int32_t value) {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     Entry entry;
     entry.grant = Grant{++m_lastSequence, kind, value};
     m_entries.push_back(entry);
@@ -210,58 +217,131 @@ bool PendingGrants::add(Kind kind, int32_t value) {
         }
         return false;
     }
-    if (m_fd >= 0 && writeRecordLocked(entry.grant)) {
-        m_entries.back().durable = true;
-        return true;
+    if (const uint64_t ticket = writeRecordLocked(entry.grant); ticket != 0) {
+        m_entries.back().inFile = true;
+        if (waitSyncedLocked(lock, ticket)) {
+            return true;
+        }
     }
-    // A write that failed part-way leaves the file's end unknown: the whole file is written anew.
-    if (m_usable && rewriteLocked()) {
+    // A write or sync that failed leaves the file's end unknown: the whole file is written anew.
+    if (m_usable && rewrite(lock)) {
         return true;
     }
     engine::log("pending grants: the grant could not be made durable; it is kept in memory");
     return false;
 }
 
-bool PendingGrants::writeRecordLocked(const Grant& grant) {
-    if (writeAll(m_fd, encodeRecord(grant)) && ::fdatasync(m_fd) == 0) {
-        return true;
+uint64_t PendingGrants::writeRecordLocked(const Grant& grant) {
+    if (!m_file) {
+        return 0;
     }
-    ::close(m_fd);
-    m_fd = -1;
-    return false;
+    const std::string record = encodeRecord(grant);
+    if (!writeAll(m_file->fd, record)) {
+        m_file.reset();
+        return 0;
+    }
+    if (m_rewriting) {
+        m_rewriteTail += record;
+    }
+    return ++m_writtenTicket;
 }
 
-bool PendingGrants::rewriteLocked() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
+bool PendingGrants::waitSyncedLocked(std::unique_lock<std::mutex>& lock, uint64_t ticket) {
+    for (;;) {
+        if (m_syncedTicket >= ticket) {
+            return true;
+        }
+        if (m_failedTicket >= ticket) {
+            return false;
+        }
+        if (!m_syncing && !m_folderSyncPending && m_file) {
+            // This caller syncs for every record written so far; the others wait for its result.
+            m_syncing = true;
+            const std::shared_ptr<File> file = m_file;
+            const uint64_t target = m_writtenTicket;
+            const uint64_t version = m_fileVersion;
+            lock.unlock();
+            const bool synced = ::fdatasync(file->fd) == 0;
+            lock.lock();
+            m_syncing = false;
+            ++m_syncs;
+            if (!synced) {
+                engine::log("pending grants: syncing %s failed", kFileName);
+                m_failedTicket = std::max(m_failedTicket, target);
+                if (m_file == file) {
+                    m_file.reset();
+                }
+            } else if (version == m_fileVersion) {
+                // A sync of a file that a rewrite replaced meanwhile covers nothing of the new one.
+                m_syncedTicket = std::max(m_syncedTicket, target);
+            }
+            m_changed.notify_all();
+            continue;
+        }
+        if (!m_file && !m_syncing && !m_folderSyncPending && !m_rewriting) {
+            return false;  // the file was lost; the caller rewrites it
+        }
+        m_changed.wait(lock);
     }
+}
+
+std::string PendingGrants::contentsLocked() const {
     std::string contents = encodeHeader(m_lastSequence);
     for (const Entry& entry : m_entries) {
         contents += encodeRecord(entry.grant);
     }
+    return contents;
+}
+
+bool PendingGrants::rewrite(std::unique_lock<std::mutex>& lock) {
+    m_changed.wait(lock, [&] { return !m_rewriting; });
+    m_rewriting = true;
+    m_rewriteTail.clear();
+    const std::string contents = contentsLocked();
+    const uint64_t covered = m_writtenTicket;
+    const uint64_t coveredSequence = m_lastSequence;
     const std::string path = m_folder + "/" + kFileName;
     const std::string temp = path + ".tmp";
+    lock.unlock();
+
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     bool written = fd >= 0 && writeAll(fd, contents) && ::fsync(fd) == 0;
+
+    lock.lock();
+    // The switch: the records written to the old file meanwhile follow in the new one (synced by the
+    // next add's sync, like any fresh record), then the rename. Nothing is synced with the lock held.
+    written = written && writeAll(fd, m_rewriteTail) && ::rename(temp.c_str(), path.c_str()) == 0;
     if (fd >= 0) {
         ::close(fd);
     }
-    written = written && ::rename(temp.c_str(), path.c_str()) == 0 && syncFolder(m_folder);
-    if (!written) {
+    if (written) {
+        const int appendFd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        m_file = appendFd >= 0 ? std::make_shared<File>(appendFd) : nullptr;
+        ++m_fileVersion;
+        m_folderSyncPending = true;
+    }
+    m_rewriting = false;
+    m_rewriteTail.clear();
+    lock.unlock();
+    const bool folderSynced = written && syncFolder(m_folder);
+    lock.lock();
+    m_folderSyncPending = false;
+    const bool durable = written && folderSynced;
+    if (durable) {
+        m_syncedTicket = std::max(m_syncedTicket, covered);
+        for (Entry& entry : m_entries) {
+            entry.inFile = entry.inFile || entry.grant.sequence <= coveredSequence;
+        }
+    } else {
         engine::log("pending grants: writing %s failed; grants not yet booked are kept in memory",
                     path.c_str());
-        return false;
     }
-    for (Entry& entry : m_entries) {
-        entry.durable = true;
-    }
-    m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    return m_fd >= 0;
+    m_changed.notify_all();
+    return durable && m_file != nullptr;
 }
 
-std::vector<PendingGrants::Grant> PendingGrants::take(uint64_t bookedMark) {
-    std::lock_guard lock(m_mutex);
+std::vector<PendingGrants::Grant> PendingGrants::take(uint64_t bookedMark, size_t limit) {
+    std::unique_lock lock(m_mutex);
     if (bookedMark > m_lastSequence) {
         // A previous run booked grants that the file does not show (their write failed): sequences move
         // on past its mark, so that this run's grants are never taken for booked ones at the next start.
@@ -276,7 +356,7 @@ std::vector<PendingGrants::Grant> PendingGrants::take(uint64_t bookedMark) {
         std::stable_sort(m_entries.begin(), m_entries.end(),
                          [](const Entry& a, const Entry& b) { return a.grant.sequence < b.grant.sequence; });
         if (renumbered && m_usable) {
-            rewriteLocked();
+            rewrite(lock);
         }
     }
     std::vector<Grant> grants;
@@ -284,25 +364,85 @@ std::vector<PendingGrants::Grant> PendingGrants::take(uint64_t bookedMark) {
         if (entry.taken) {
             continue;
         }
+        const bool booked = entry.fromFile && entry.grant.sequence <= bookedMark;
+        if (!booked && grants.size() >= limit) {
+            break;
+        }
         entry.taken = true;
-        if (!(entry.fromFile && entry.grant.sequence <= bookedMark)) {
+        if (!booked) {
             grants.push_back(entry.grant);
         }
     }
     return grants;
 }
 
-void PendingGrants::forget(uint64_t sequence) {
+bool PendingGrants::hasUntaken() {
     std::lock_guard lock(m_mutex);
+    return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& entry) { return !entry.taken; });
+}
+
+void PendingGrants::forget(uint64_t sequence) {
+    std::unique_lock lock(m_mutex);
     bool inFile = false;
     auto booked = [&](const Entry& entry) {
         bool gone = entry.taken && entry.grant.sequence <= sequence;
-        inFile |= gone && entry.durable;
+        inFile |= gone && entry.inFile;
         return gone;
     };
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), booked), m_entries.end());
     m_lastSequence = std::max(m_lastSequence, sequence);
     if (inFile && m_usable) {
-        rewriteLocked();
+        rewrite(lock);
     }
+}
+
+void PendingGrants::forgetOnceDurable(uint64_t sequence, uint64_t flush) {
+    m_forgetSequence = std::max(m_forgetSequence, sequence);
+    m_forgetAfterFlush = std::max(m_forgetAfterFlush, flush);
+}
+
+bool PendingGrants::forgetBooked(uint64_t durableFlushes) {
+    if (m_forgetSequence == 0) {
+        return false;
+    }
+    if (durableFlushes < m_forgetAfterFlush) {
+        return true;
+    }
+    const uint64_t sequence = m_forgetSequence;
+    m_forgetSequence = 0;
+    m_forgetAfterFlush = 0;
+    std::unique_lock lock(m_mutex);
+    bool inFile = false;
+    auto booked = [&](const Entry& entry) {
+        bool gone = entry.taken && entry.grant.sequence <= sequence;
+        inFile |= gone && entry.inFile;
+        return gone;
+    };
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), booked), m_entries.end());
+    m_lastSequence = std::max(m_lastSequence, sequence);
+    if (!inFile || !m_usable || m_rewriterRunning) {
+        // A rewrite already on its way takes the grants it finds, so these leave the file with the next.
+        return false;
+    }
+    lock.unlock();
+    waitForRewrite();
+    lock.lock();
+    m_rewriterRunning = true;
+    m_rewriter = std::thread([this] {
+        std::unique_lock rewriting(m_mutex);
+        rewrite(rewriting);
+        m_rewriterRunning = false;
+    });
+    return false;
+}
+
+void PendingGrants::waitForRewrite() {
+    if (m_rewriter.joinable()) {
+        m_rewriter.join();
+    }
+}
+
+uint64_t PendingGrants::syncs() {
+    std::lock_guard lock(m_mutex);
+    return m_syncs;
 }

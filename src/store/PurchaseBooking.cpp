@@ -72,14 +72,20 @@ uint64_t bookedMark(const engine::Settings& settings) {
 
 }  // namespace
 
-void bookPendingGrants(DataCenterEx& center, PendingGrants& pending, MPaymentObserver* observer) {
+bool bookPendingGrants(DataCenterEx& center, PendingGrants& pending, MPaymentObserver* observer,
+                       size_t limit) {
     engine::Settings& settings = engine::Settings::shared();
+    // The store carries the mark in every record it writes, so damage to the record that booked a grant
+    // cannot take the mark back while a later record (with the wallet after that booking) is intact.
+    settings.carryInEveryRecord(kBookedMarkKey);
     const uint64_t mark = bookedMark(settings);
-    const std::vector<PendingGrants::Grant> grants = pending.take(mark);
+    const std::vector<PendingGrants::Grant> grants = pending.take(mark, limit);
     if (grants.empty()) {
-        // Grants a previous run booked just before it ended may still be in the file. They leave it with
-        // the next booking's durable flush: the mark read here may be one that is not durable yet.
-        return;
+        // Booked grants leave the file once their flush is durable, and only once no more are waiting: a
+        // rewrite of the file costs syncs on this thread, so a storm of reports pays for one at its end.
+        // Grants a previous run booked just before it ended may still be in the file; they leave it with
+        // the next booking's durable flush (the mark read here may be one that is not durable yet).
+        return pending.forgetBooked(settings.durableFlushes()) || pending.hasUntaken();
     }
     const uint64_t newMark = std::max(mark, grants.back().sequence);
     settings.beginBatch();
@@ -92,10 +98,15 @@ void bookPendingGrants(DataCenterEx& center, PendingGrants& pending, MPaymentObs
         }
     }
     if (settings.endBatch()) {
-        pending.forget(newMark);
+        // Written, so a kill keeps the booking; only once it is durable may a power cut not undo it.
+        pending.forgetOnceDurable(newMark, settings.writtenFlushes());
     } else {
-        engine::log("pending grants: booked, but not yet durable; they stay in %s", PendingGrants::kFileName);
+        engine::log("pending grants: booked, but not yet written; they stay in %s", PendingGrants::kFileName);
     }
+    if (pending.hasUntaken()) {
+        return true;
+    }
+    return pending.forgetBooked(settings.durableFlushes());
 }
 
 }  // namespace PurchaseBooking

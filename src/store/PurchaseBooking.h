@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class DataCenterEx;
@@ -23,10 +24,13 @@ bool bookFreeCredits(DataCenterEx& center, int32_t amount, MPaymentObserver* obs
 // in decimal. It is written in the same flush as the grants it covers.
 constexpr const char* kBookedMarkKey = "grants_booked";
 
-// Books every grant `pending` holds that is not booked yet, in order (purchases as bookPurchase, free
-// credits as bookFreeCredits), together with the booked mark as one flush of the settings store: a kill
-// at any moment leaves either none of them booked (they are booked at the next start) or all of them
-// and the mark. Once that flush is durable they leave the pending file.
-void bookPendingGrants(DataCenterEx& center, PendingGrants& pending, MPaymentObserver* observer);
+// Books the grants `pending` holds that are not booked yet, in order (purchases as bookPurchase, free
+// credits as bookFreeCredits), at most `limit` of them, together with the booked mark as one flush of
+// the settings store: a kill at any moment leaves either none of them booked (they are booked at the
+// next start) or all of them and the mark. Once that flush is durable they leave the pending file (at
+// a later call, when it was not durable yet). Returns true while there is more to do: grants beyond
+// the limit, or booked ones still waiting to leave the file.
+bool bookPendingGrants(DataCenterEx& center, PendingGrants& pending, MPaymentObserver* observer,
+                       size_t limit = SIZE_MAX);
 
 }  // namespace PurchaseBooking

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <regex>
@@ -115,6 +116,30 @@ TEST_F(HostCallBridgeTest, OffTheGameThreadWorkWaitsForTheNextFrame) {
     EXPECT_EQ(center.getCoinsCount(), coins + 3000);
 }
 
+TEST_F(HostCallBridgeTest, ABurstOfReportsQueuesOneBookingAndSpreadsOverFrames) {
+    DataCenterEx& center = *DataCenterEx::sharedCenter();
+    const int64_t credits = center.getCreditCount();
+    constexpr int kReports = 300;
+    std::thread host([] {
+        for (int i = 0; i < kReports; ++i) {
+            HostCallBridge::purchaseCompleted(1);  // 30 credits each
+        }
+    });
+    host.join();
+    EXPECT_EQ(engine::TaskQueue::shared().pending(), 1u) << "one booking task for the whole burst";
+    int frames = 0;
+    for (int64_t booked = 0; booked < kReports * 30 && frames < 100; ++frames) {
+        engine::TaskQueue::shared().drain();
+        const int64_t now = center.getCreditCount() - credits;
+        EXPECT_LE(now - booked, static_cast<int64_t>(HostCallBridge::kGrantsPerFrame) * 30)
+            << "frame " << frames << " booked more than its share";
+        booked = now;
+    }
+    EXPECT_EQ(center.getCreditCount(), credits + kReports * 30);
+    EXPECT_GE(frames, static_cast<int>((kReports + HostCallBridge::kGrantsPerFrame - 1) /
+                                       HostCallBridge::kGrantsPerFrame));
+}
+
 TEST_F(HostCallBridgeTest, SixteenHostThreadsBookEveryCallExactlyOnce) {
     constexpr int kThreads = 16;
     constexpr int kCallsPerThread = 1000;
@@ -175,10 +200,16 @@ TEST_F(HostCallBridgeTest, SixteenHostThreadsBookEveryCallExactlyOnce) {
         for (auto& host : hosts) {
             host.join();
         }
-        // Posted after every booking, so the answer includes all of them.
-        auto final = HostCallBridge::playerSummary();
-        ASSERT_TRUE(final.has_value());
-        const Summary s = parse(*final);
+        // The bookings spread over frames (a bounded share each): the summary reaches the total once the
+        // last of them is booked.
+        Summary s;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        do {
+            auto final = HostCallBridge::playerSummary();
+            ASSERT_TRUE(final.has_value());
+            s = parse(*final);
+        } while (static_cast<int64_t>(s.credit) != credits + expectedCredits &&
+                 std::chrono::steady_clock::now() < deadline);
         EXPECT_EQ(static_cast<int64_t>(s.credit), credits + expectedCredits);
         EXPECT_EQ(static_cast<int64_t>(s.coin), coins + expectedCoins);
         EXPECT_EQ(static_cast<int64_t>(s.power), powerups + expectedPowerups);

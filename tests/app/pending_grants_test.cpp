@@ -202,6 +202,11 @@ TEST_F(PendingGrantsTest, BookingWritesTheMarkWithTheGrantsAndEmptiesTheFile) {
     EXPECT_EQ(center.getCoinsCount(), coins + 3000);
     EXPECT_EQ(center.getPowerupCount(), powerups + 15);
     EXPECT_EQ(settings.getString(PurchaseBooking::kBookedMarkKey), "4");
+    // Written, not yet known durable: a power cut could still undo the booking, so the grants stay in
+    // the file until it is; the booking called once it is durable takes them out.
+    EXPECT_TRUE(settings.waitDurable());
+    EXPECT_FALSE(PurchaseBooking::bookPendingGrants(center, grants, nullptr)) << "nothing more to do";
+    grants.waitForRewrite();  // the file is rewritten off the game thread
     EXPECT_EQ(readFile(file()).size(), 20u);
 
     // A kill after the flush but before the file was emptied: the next start finds the grants in the
@@ -222,6 +227,9 @@ TEST_F(PendingGrantsTest, BookingWritesTheMarkWithTheGrantsAndEmptiesTheFile) {
     nextGrants.add(Kind::FreeCredits, 1);
     PurchaseBooking::bookPendingGrants(next, nextGrants, nullptr);
     EXPECT_EQ(next.getCreditCount(), credits + 116);
+    ASSERT_TRUE(settings.waitDurable());
+    PurchaseBooking::bookPendingGrants(next, nextGrants, nullptr);
+    nextGrants.waitForRewrite();
     EXPECT_EQ(readFile(file()).size(), 20u) << "the booked grants left the file";
 }
 

@@ -388,7 +388,8 @@ TEST_F(SettingsOnDisk, AJournalWithoutFreeSpaceIsReadAndReplacedByTheNextFlush) 
 TEST_F(SettingsOnDisk, DamagedFilesLogOneLineAndKeepTheRest) {
     State before = gameLikeState('c');
     {
-        Settings settings;
+        // Inline: each limit shapes the very next flush, so the files are laid out as the test reads them.
+        Settings settings(engine::makePosixSettingsStorage(), Settings::SyncMode::Inline);
         settings.setJournalLimit(1);
         ASSERT_TRUE(settings.open(folder.path()));
         store(settings, before);
@@ -456,10 +457,16 @@ TEST_F(SettingsOnDisk, ABatchIsOneRecordWrittenWhenTheOutermostBatchEnds) {
     EXPECT_EQ(parseJournal(test_support::readWholeFile(journal())).validSize, end);
     EXPECT_TRUE(settings.endBatch());
 
+    namespace format = engine::settings_format;
     const std::string written = test_support::readWholeFile(journal());
-    const size_t record = engine::settings_format::encodedRecordSize(
-        {{"grants_booked", "7"}, {"k1", "credits"}, {"k2", "powerups"}});
-    EXPECT_EQ(parseJournal(written).validSize, end + record);
+    const size_t added = parseJournal(written).validSize - end;
+    // One record (its length prefix spans all that was added) holding the three changes.
+    uint32_t length = 0;
+    std::memcpy(&length, written.data() + end, 4);
+    EXPECT_EQ(format::kRecordPrefixSize + length, added);
+    const std::string record = written.substr(end, added);
+    EXPECT_EQ(parseJournal(format::encodeHeader(format::FileKind::Journal, 0) + record).entries,
+              (State{{"grants_booked", "7"}, {"k1", "credits"}, {"k2", "powerups"}}));
     // An extra end is harmless and flushes as usual.
     settings.setString("after", "2");
     EXPECT_TRUE(settings.endBatch());
@@ -480,7 +487,8 @@ TEST_F(SettingsOnDisk, ADamagedRecordInTheMiddleCostsOnlyItsOwnKeys) {
     namespace format = engine::settings_format;
     State before = gameLikeState('d');
     {
-        Settings settings;
+        // Inline: each limit shapes the very next flush, so the files are laid out as the test reads them.
+        Settings settings(engine::makePosixSettingsStorage(), Settings::SyncMode::Inline);
         settings.setJournalLimit(1);
         ASSERT_TRUE(settings.open(folder.path()));
         store(settings, before);

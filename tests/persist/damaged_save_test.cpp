@@ -115,9 +115,12 @@ protected:
         m_folder = test_support::makeFastTempFolder("bingo-damaged-save");
         ASSERT_FALSE(m_folder.empty());
         engine::setLogSink([](const std::string&) {});
+        // Inline: each journal limit shapes the very next flush, which lays out the history's files.
+        engine::Settings::shared().setSyncMode(engine::Settings::SyncMode::Inline);
     }
     void TearDown() override {
         engine::Settings::shared().close();
+        engine::Settings::shared().setSyncMode(engine::Settings::SyncMode::Background);
         engine::Settings::shared().setJournalLimit(0);
         engine::setLogSink(nullptr);
         std::filesystem::remove_all(m_folder);

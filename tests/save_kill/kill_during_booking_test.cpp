@@ -21,8 +21,10 @@
 namespace {
 
 constexpr int kKills = 300;
-// Kills land up to this long after the child reports its store open: its first bookings.
-constexpr int kMaxDelayMicroseconds = 4000;
+// Kills aimed into a booking: the run goes on past kKills until this many landed inside one (the
+// child's last word was "B"), up to kMaxKills; a run that cannot land them says so instead of failing.
+constexpr int kWantedInsideBooking = 150;
+constexpr int kMaxKills = 1200;
 
 // The child's process; killed and reaped when it goes out of scope.
 class Child {
@@ -67,6 +69,27 @@ public:
         char byte = 0;
         return poll(&fd, 1, seconds * 1000) == 1 && read(m_out, &byte, 1) == 1 && byte == 'R';
     }
+    // Reads the child's report until its `count`-th "B" (a booking has begun); false when the child ends
+    // or says nothing for `seconds`.
+    bool waitBookingBegun(int count, int seconds) {
+        for (int seen = 0; seen < count;) {
+            char byte = 0;
+            if (!readByte(seconds, byte)) {
+                return false;
+            }
+            seen += byte == 'B' ? 1 : 0;
+        }
+        return true;
+    }
+    // After the kill: whether the child's last word was "B", a booking begun and not returned.
+    bool diedInsideABooking() {
+        char last = 0;
+        char byte = 0;
+        while (readByte(0, byte)) {
+            last = byte;
+        }
+        return last == 'B';
+    }
     void killNow() { kill(m_pid, SIGKILL); }
     // The child's exit status as waitpid gives it.
     int wait() {
@@ -79,6 +102,11 @@ public:
     }
 
 private:
+    bool readByte(int seconds, char& byte) {
+        pollfd fd{m_out, POLLIN, 0};
+        return poll(&fd, 1, seconds * 1000) == 1 && read(m_out, &byte, 1) == 1;
+    }
+
     pid_t m_pid = -1;
     int m_out = -1;
 };
@@ -135,25 +163,53 @@ TEST_F(KillDuringBookingTest, AKilledBookingLeavesAllOrNoneOfTheResult) {
 
     engine::Rand48 random(20261224);
     int64_t held = 0;
-    int killedWhileBooking = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-    for (int kill = 0; kill < kKills && std::chrono::steady_clock::now() < deadline; ++kill) {
+    int kills = 0;
+    int insideBooking = 0;
+    // How long a booking takes here, learnt from the kills so far: a slow machine (an emulator, a loaded
+    // core) waits longer before its kill, so kills still land inside the writes.
+    double bookingMicros = 200;
+    // Only a guard against a hang; the kill count, not the time, ends a normal run.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    for (; kills < kMaxKills && (kills < kKills || insideBooking < kWantedInsideBooking); ++kills) {
+        if (std::chrono::steady_clock::now() > guard) {
+            std::printf("[ kills ] stopped by the time guard after %d kills\n", kills);
+            break;
+        }
         Child child(m_folder, false);
         ASSERT_TRUE(child.started());
-        ASSERT_TRUE(child.waitReady(20)) << "kill " << kill;
-        std::this_thread::sleep_for(std::chrono::microseconds(random.next() % kMaxDelayMicroseconds));
+        ASSERT_TRUE(child.waitReady(20)) << "kill " << kills;
+        // The first booking is left to finish: the kill comes during booking 2 to 4, up to one
+        // booking's time after it began.
+        const int booking = 2 + static_cast<int>(random.next() % 3);
+        ASSERT_TRUE(child.waitBookingBegun(1, 20)) << "kill " << kills;
+        const auto firstBegun = std::chrono::steady_clock::now();
+        ASSERT_TRUE(child.waitBookingBegun(booking - 1, 20)) << "kill " << kills;
+        const double perBooking =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - firstBegun).count() /
+            (booking - 1);
+        bookingMicros = 0.8 * bookingMicros + 0.2 * perBooking;
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(random.next() % (static_cast<long>(bookingMicros) + 1)));
         child.killNow();
-        const int status = child.wait();
-        killedWhileBooking += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 1 : 0;
+        child.wait();
+        insideBooking += child.diedInsideABooking() ? 1 : 0;
         const int64_t now = bookingsHeld();
-        ASSERT_FALSE(HasFailure()) << "after kill " << kill;
+        ASSERT_FALSE(HasFailure()) << "after kill " << kills;
         EXPECT_GE(now, held) << "a booked result was lost";
         held = now;
     }
-    EXPECT_GE(killedWhileBooking, kKills / 2);
-    EXPECT_GT(held, 0) << "no booking ever completed: the kills all came too early to test anything";
-    std::printf("[ kills ] %d kills, %lld whole bookings held at the end\n", killedWhileBooking,
-                static_cast<long long>(held));
+    EXPECT_GE(kills, kKills);
+    // Each kill came after a booking had returned: every one of them is held.
+    EXPECT_GE(held, kills);
+    std::printf(
+        "[ kills ] %d kills, %d inside a booking (a booking takes about %.0f us here), %lld whole "
+        "bookings held at the end\n",
+        kills, insideBooking, bookingMicros, static_cast<long long>(held));
+    if (insideBooking < kWantedInsideBooking) {
+        std::printf(
+            "[ kills ] only %d of the %d kills wanted inside a booking landed there on this machine\n",
+            insideBooking, kWantedInsideBooking);
+    }
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 //
 //   a <index>   C.a(index): a purchase      b <amount>   C.b(amount): free credits
 //
-// Writes "started <summary>" once the game has started (what the start booked included), then "ok" for
-// every call once it has returned. Ends when standard input closes. The test kills it at any moment.
+// Writes "started <summary>" once the game has started (what the start booked included), then "begun"
+// as every call starts and "ok" once it has returned. Ends when standard input closes. The test kills it at
+// any moment.
 #include <unistd.h>
 
 #include <atomic>
@@ -38,6 +39,8 @@ void reportCalls() {
     char kind = 0;
     long value = 0;
     while (std::scanf(" %c %ld", &kind, &value) == 2) {
+        // The test times its kill from here: the call is under way.
+        writeLine("begun");
         if (kind == 'a') {
             HostCallBridge::purchaseCompleted(static_cast<int>(value));
         } else if (kind == 'b') {

@@ -12,6 +12,7 @@ import java.util.concurrent.ConcurrentLinkedQueue;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
+import java.util.concurrent.atomic.AtomicLong;
 
 /**
  * Loads libbingo_jni into a real JVM and drives it the way the Android app does: a rendering thread
@@ -37,6 +38,10 @@ public final class BridgeTest {
         volatile boolean running = true;
         volatile boolean drawing = true;
         final AtomicInteger frames = new AtomicInteger();
+        /** While set, the longest frame (nativeRender) in nanoseconds is kept in longestFrame. */
+        volatile boolean timing = false;
+        final AtomicLong longestFrame = new AtomicLong();
+        final AtomicInteger timedFrames = new AtomicInteger();
 
         RenderThread() {
             super("GLThread");
@@ -52,7 +57,12 @@ public final class BridgeTest {
                     event.run();
                 }
                 if (drawing) {
+                    long begin = System.nanoTime();
                     BingoRenderer.nativeRender();
+                    if (timing) {
+                        longestFrame.accumulateAndGet(System.nanoTime() - begin, Math::max);
+                        timedFrames.incrementAndGet();
+                    }
                     frames.incrementAndGet();
                 } else {
                     try {
@@ -142,23 +152,25 @@ public final class BridgeTest {
         check(afterMain != null && afterMain[2] == start[2] + mainCredits && afterMain[1] == start[1],
                 "main-thread purchases and free credits booked");
 
-        // Sixteen threads at once while frames run.
+        // Sixteen threads at once while frames run, a thousand purchases each, with free credits and
+        // summaries between them.
         long expectedCredits = mainCredits;
         long expectedCoins = 0;
         long expectedPowerups = 0;
         for (int t = 0; t < THREADS; t++) {
             for (int k = 0; k < CALLS_PER_THREAD; k++) {
-                if (k % 3 == 0) {
-                    int i = (t + k) % INDEXES.length;
-                    expectedCredits += CREDITS[i];
-                    expectedCoins += COINS[i];
-                } else if (k % 3 == 1) {
+                int i = (t + k) % INDEXES.length;
+                expectedCredits += CREDITS[i];
+                expectedCoins += COINS[i];
+                if (k % 3 == 1) {
                     expectedCredits += Math.max(0, (k % 40) - 5);
                 }
             }
             expectedPowerups += 15;
         }
         AtomicInteger badSummaries = new AtomicInteger();
+        AtomicLong longestPurchase = new AtomicLong();
+        AtomicLong purchaseNanos = new AtomicLong();
         List<Thread> hosts = new ArrayList<>();
         CountDownLatch go = new CountDownLatch(1);
         for (int t = 0; t < THREADS; t++) {
@@ -171,11 +183,14 @@ public final class BridgeTest {
                 }
                 C.a(111);
                 for (int k = 0; k < CALLS_PER_THREAD; k++) {
-                    if (k % 3 == 0) {
-                        C.a(INDEXES[(thread + k) % INDEXES.length]);
-                    } else if (k % 3 == 1) {
+                    long begin = System.nanoTime();
+                    C.a(INDEXES[(thread + k) % INDEXES.length]);
+                    long took = System.nanoTime() - begin;
+                    longestPurchase.accumulateAndGet(took, Math::max);
+                    purchaseNanos.addAndGet(took);
+                    if (k % 3 == 1) {
                         C.b((k % 40) - 5);
-                    } else if (summary(C.c()) == null) {
+                    } else if (k % 3 == 2 && summary(C.c()) == null) {
                         badSummaries.incrementAndGet();
                     }
                 }
@@ -183,16 +198,32 @@ public final class BridgeTest {
             hosts.add(host);
             host.start();
         }
+        render.longestFrame.set(0);
+        render.timedFrames.set(0);
+        render.timing = true;
         go.countDown();
         for (Thread host : hosts) {
             host.join();
         }
-        check(badSummaries.get() == 0, "every summary from the 16 threads matches the format");
-        long[] end = summary(C.c());
+        check(badSummaries.get() == 0, "every summary from the 16 threads answered, in the format");
+        // The bookings spread over frames, a bounded share each: the summary reaches the totals once the
+        // last share is booked.
+        final long wantCredits = start[2] + expectedCredits;
+        long[][] last = new long[1][];
+        waitFor(() -> {
+            last[0] = summary(C.c());
+            return last[0] != null && last[0][2] == wantCredits;
+        }, 60_000);
+        render.timing = false;
+        long[] end = last[0];
         check(end != null, "final summary");
         if (end == null) {
             return;
         }
+        System.out.printf("storm: %d purchases from %d threads over %d frames, longest frame %.1f ms (goal 50),"
+                        + " longest C.a %.1f ms, mean C.a %.0f us%n",
+                THREADS * CALLS_PER_THREAD, THREADS, render.timedFrames.get(), render.longestFrame.get() / 1e6,
+                longestPurchase.get() / 1e6, purchaseNanos.get() / 1e3 / (THREADS * CALLS_PER_THREAD));
         check(end[2] == start[2] + expectedCredits, "credits exact: " + end[2] + " == " + (start[2] + expectedCredits));
         check(end[1] == start[1] + expectedCoins, "coins exact: " + end[1] + " == " + (start[1] + expectedCoins));
         check(end[4] == start[4] + expectedPowerups,
