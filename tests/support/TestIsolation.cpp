@@ -12,6 +12,10 @@
 #include "engine/services/Log.h"
 #include "engine/services/Settings.h"
 #include "engine/services/SettingsStorage.h"
+#include "engine/services/TextureCache.h"
+#include "engine/ui/BMFontCache.h"
+#include "engine/ui/FontRasterizer.h"
+#include "engine/ui/SpriteFrameCache.h"
 
 namespace {
 
@@ -29,6 +33,12 @@ class FreshServices final : public ::testing::EmptyTestEventListener {
         engine::TaskQueue::shared().discard();
         engine::NotificationCenter::getInstance().setPostHook(nullptr);
         engine::Director::getInstance()->reset();
+        // Pictures, sheets and fonts an earlier test loaded (or failed to load, from another pack root)
+        // are not this test's: a placeholder cached then would stand in for a real picture now.
+        engine::SpriteFrameCache::shared().removeSpriteFrames();
+        engine::TextureCache::shared().removeAllTextures();
+        engine::BMFontCache::shared().clear();
+        engine::FontRasterizer::install(nullptr);
         // A new recording device: no sound of an earlier test is in its log.
         engine::AudioEngine::shared().setDevice(nullptr);
         engine::Settings& settings = engine::Settings::shared();
