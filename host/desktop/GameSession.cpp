@@ -283,30 +283,23 @@ bool Session::finished() const {
 }
 
 void Session::pace() {
-    if (!m_o.headless)
-        return;
-    if (m_speed <= 0) {
-        if (!m_o.tourDir.empty() || !m_o.screenshot.empty()) {
-            // Pictures are of screens as a player meets them, with replies and pictures arriving while
-            // the clock runs (the tour even holds replies back on purpose): the frames only let the
-            // threads keep up.
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            return;
-        }
-        // As fast as possible: no sleep, but the clock does not move on while a reply or a decoded
-        // texture is on its way, so that every run sees them at the same frame.
-        waitForBackgroundWork();
-        return;
-    }
+    if (!m_o.headless || m_speed <= 0)
+        return;  // as fast as possible: frame() waits for the work on its way instead
     auto due = m_realStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                  std::chrono::duration<double>(m_elapsed / m_speed));
     std::this_thread::sleep_until(due);
 }
 
 void Session::waitForBackgroundWork() {
+    // Replies the embedded server holds back on purpose (the tour's first stops) come when it lets them:
+    // the frames run on meanwhile, and their replies are awaited from the moment they are released.
+    auto inTransit = [this] {
+        const size_t held = m_server ? static_cast<size_t>(m_server->heldRequests()) : 0;
+        const size_t travelling = engine::HttpClient::shared().requestsInTransit();
+        return travelling > held || engine::TextureCache::shared().pendingAsyncLoads() > 0;
+    };
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (engine::HttpClient::shared().requestsInTransit() > 0 ||
-           engine::TextureCache::shared().pendingAsyncLoads() > 0) {
+    while (inTransit()) {
         if (std::chrono::steady_clock::now() > giveUp) {
             engine::log("bingo: background work still pending after 120 s; running on");
             return;
@@ -318,6 +311,11 @@ void Session::waitForBackgroundWork() {
 void Session::frame() {
     engine::Director* director = engine::Director::getInstance();
     if (m_o.headless) {
+        // As fast as possible, the clock still never moves on while a reply or a decoded texture is on
+        // its way (also one that a tap or a server change between frames set off), so every run sees
+        // it arrive at the same frame and the same virtual time.
+        if (m_speed <= 0)
+            waitForBackgroundWork();
         m_virtualClock.advance(kFrameStep);
         director->mainLoop(static_cast<float>(kFrameStep));
         m_elapsed += kFrameStep;

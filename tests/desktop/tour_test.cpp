@@ -34,17 +34,41 @@ struct Tour {
     std::vector<std::string> pictures;  // as the program announced them, in order
 };
 
+std::vector<std::string> tourArgs(const Tour& t, const std::vector<std::string>& extraArgs) {
+    std::vector<std::string> args = {
+        "--headless", "--data-dir", t.work->path() + "/data", "--seed", "7", "--screenshot-tour", t.dir};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    return args;
+}
+
 Tour runTour(const std::vector<std::string>& extraArgs) {
     Tour t;
-    const std::string& work = t.work->path();
-    t.dir = work + "/tour";
-    std::vector<std::string> args = {"--headless", "--data-dir",        work + "/data", "--seed",
-                                     "7",          "--screenshot-tour", t.dir};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    t.dir = t.work->path() + "/tour";
     // Generous: a sanitizer build on a busy two-core machine is slow.
-    t.exitCode = runProgram(BINGO_PROGRAM, args, 240.0, t.output);
+    t.exitCode = runProgram(BINGO_PROGRAM, tourArgs(t, extraArgs), 240.0, t.output);
     t.pictures = tourPictures(t.output);
     return t;
+}
+
+// Tours running side by side: each one's threads meet the others' load, so replies and decoded
+// pictures reach it at other moments than they would on a quiet machine.
+std::vector<Tour> runToursTogether(const std::vector<std::vector<std::string>>& extraArgs) {
+    std::vector<Tour> tours(extraArgs.size());
+    std::vector<std::unique_ptr<ChildProcess>> children;
+    for (size_t i = 0; i < tours.size(); ++i) {
+        tours[i].dir = tours[i].work->path() + "/tour";
+        children.push_back(std::make_unique<ChildProcess>());
+        EXPECT_TRUE(children.back()->start(BINGO_PROGRAM, tourArgs(tours[i], extraArgs[i]),
+                                           tours[i].work->path() + "/output.txt"));
+    }
+    for (size_t i = 0; i < tours.size(); ++i) {
+        tours[i].exitCode = children[i]->waitFor(240.0);
+        if (!tours[i].exitCode)
+            children[i]->terminate();
+        tours[i].output = readText(tours[i].work->path() + "/output.txt");
+        tours[i].pictures = tourPictures(tours[i].output);
+    }
+    return tours;
 }
 
 Picture loadPicture(const std::string& file) {
@@ -297,6 +321,34 @@ TEST(ScreenshotTour, ReachesEveryStopOfTheScreensThatExist) {
     for (const TourStop& stop : screenshotTourRoute()) {
         if (stop.capture && !stop.pending) {
             EXPECT_TRUE(names.count(stop.name)) << stop.name << " missing\n" << t.output;
+        }
+    }
+}
+
+TEST(ScreenshotTour, DrawsTheSamePicturesOnEveryRunAndFromThePacksArchive) {
+    // Headless at full speed the virtual clock waits for every reply and decoded picture on its way, so
+    // a seed gives the same frames whatever the machine's speed; the pack read from its zip archive
+    // gives the same pictures as its folder.
+    std::vector<std::string> what = {"the folder", "the folder again"};
+    std::vector<std::vector<std::string>> extraArgs = {{}, {}};
+    if (packBuilt()) {
+        what.push_back("the archive");
+        extraArgs.push_back({"--assets", BINGO_ASSET_ARCHIVE});
+    }
+    const std::vector<Tour> tours = runToursTogether(extraArgs);
+    for (size_t r = 0; r < tours.size(); ++r)
+        ASSERT_EQ(tours[r].exitCode, 0) << what[r] << "\n" << tours[r].output;
+    const Tour& first = tours.front();
+    ASSERT_FALSE(first.pictures.empty()) << first.output;
+    for (size_t r = 1; r < tours.size(); ++r) {
+        SCOPED_TRACE(what[r]);
+        const Tour& other = tours[r];
+        ASSERT_EQ(other.pictures.size(), first.pictures.size()) << other.output;
+        for (size_t i = 0; i < first.pictures.size(); ++i) {
+            ASSERT_EQ(nameOf(other.pictures[i]), nameOf(first.pictures[i]));
+            const std::string a = readText(first.pictures[i]);
+            EXPECT_FALSE(a.empty()) << first.pictures[i];
+            EXPECT_TRUE(a == readText(other.pictures[i])) << nameOf(first.pictures[i]) << " differs";
         }
     }
 }

@@ -124,6 +124,7 @@ struct ConfigServer::State {
     std::optional<std::string> rawBody;
     int requests = 0;
     bool held = false;
+    int parked = 0;  // requests waiting in the handler while replies are held
     bool stopping = false;
 
     std::unique_ptr<httplib::Server> server;
@@ -230,7 +231,9 @@ bool ConfigServer::start(int port) {
                 state.wake.wait_for(lock, std::chrono::duration<double>(delay),
                                     [&] { return state.stopping; });
             }
+            ++state.parked;
             state.wake.wait(lock, [&] { return !state.held || state.stopping; });
+            --state.parked;
         }
         response.status = status;
         response.set_content(raw ? *raw : replyBody(engine::clock().seconds()), "application/json");
@@ -362,6 +365,12 @@ void ConfigServer::reset() {
         m_state->held = false;
     }
     m_state->wake.notify_all();
+}
+
+int ConfigServer::heldRequests() const {
+    std::lock_guard lock(m_state->mutex);
+    // Released (or stopping) replies are on their way already, even before their handler wakes.
+    return m_state->held && !m_state->stopping ? m_state->parked : 0;
 }
 
 int ConfigServer::requestCount() const {

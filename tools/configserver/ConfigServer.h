@@ -73,6 +73,9 @@ public:
     void holdReplies();
     void releaseReplies();
     void reset();
+    // Requests that have reached the server and wait only because replies are held (0 once released):
+    // a client waiting for its replies before its clock moves on leaves these out.
+    int heldRequests() const;
 
     // How many configuration requests have been answered (or started being answered).
     int requestCount() const;
