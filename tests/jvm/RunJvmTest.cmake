@@ -61,6 +61,22 @@ if(MODE STREQUAL "renderer")
     return()
 endif()
 
+if(MODE STREQUAL "picture")
+    # Each screen from the pack's folder and from its archive, each a VM of its own; the pictures stay
+    # in PICTURES to look at.
+    list(APPEND environment "LP_NUM_THREADS=0")
+    foreach(pack ${PACK_FOLDER} ${PACK_ARCHIVE})
+        foreach(screen dialog lobby)
+            run_java(output errors com.vantorek.bingo.PhonePictureTest --bingo ${BINGO} --pack ${pack}
+                     --screen ${screen} --pictures ${PICTURES})
+            if(output MATCHES "no OpenGL ES context here")
+                return()
+            endif()
+        endforeach()
+    endforeach()
+    return()
+endif()
+
 # read_library_log(<var>): the log the last VM's library wrote into the data folder.
 function(read_library_log var)
     if(NOT EXISTS ${DATA}/bingo.log)

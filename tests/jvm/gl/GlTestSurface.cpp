@@ -2,7 +2,8 @@
 // these, so a JVM test can stand in for the phone's GL surface view. It makes an ES 2.0 context
 // current on the calling (rendering) thread on an offscreen EGL pbuffer, destroys it as a phone does
 // when the surface goes, and compares the frame the renderer natives drew with the desktop renderer's
-// picture of the same draw list.
+// picture of the same draw list. For comparisons with the desktop program's own pictures it also runs
+// the game on a virtual clock and a fixed seed, as the program's headless runs do, and writes frames.
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <jni.h>
@@ -16,6 +17,10 @@
 #include "engine/backend/desktop/DesktopPlatform.h"
 #include "engine/backend/gles2/offscreen/EglOffscreenContext.h"
 #include "engine/core/Director.h"
+#include "engine/core/Random.h"
+#include "engine/services/Clock.h"
+#include "engine/services/HttpClient.h"
+#include "engine/services/TextureCache.h"
 
 namespace {
 
@@ -24,6 +29,9 @@ std::unique_ptr<engine::EglOffscreenContext> g_surface;
 std::unique_ptr<engine::DesktopPlatform> g_desktop;
 std::string g_lastError;
 int g_pictures = 0;
+// Installed for good by nativeUseVirtualClock (the game may read the clock until the process ends).
+engine::ManualClock* g_virtualClock = nullptr;
+engine::Rand48* g_fixedRandom = nullptr;
 
 std::vector<uint8_t> readGlFrame(int width, int height) {
     const size_t row = size_t(width) * 4;
@@ -127,6 +135,50 @@ Java_com_vantorek_bingo_GlTestSurface_nativeCompareWithDesktop(JNIEnv* env, jcla
     if (array)
         env->SetDoubleArrayRegion(array, 0, 4, result);
     return array;
+}
+
+// The game's time from now on moves only by nativeAdvanceClock, from the desktop program's headless
+// start time; every random choice follows one sequence from `seed` (as the program's --seed).
+JNIEXPORT void JNICALL Java_com_vantorek_bingo_GlTestSurface_nativeUseVirtualClock(JNIEnv*, jclass,
+                                                                                   jlong seed) {
+    if (!g_virtualClock)
+        g_virtualClock = new engine::ManualClock();
+    engine::setClock(g_virtualClock);
+    delete g_fixedRandom;
+    g_fixedRandom = new engine::Rand48(long(seed));
+    engine::Rand48::shared().setOverride([] { return g_fixedRandom->next(); });
+}
+
+JNIEXPORT void JNICALL Java_com_vantorek_bingo_GlTestSurface_nativeAdvanceClock(JNIEnv*, jclass,
+                                                                                jdouble seconds) {
+    if (g_virtualClock)
+        g_virtualClock->advance(double(seconds));
+}
+
+// Whether a reply or a decoded texture is still on its way to the game thread.
+JNIEXPORT jboolean JNICALL Java_com_vantorek_bingo_GlTestSurface_nativeBackgroundWorkPending(JNIEnv*,
+                                                                                             jclass) {
+    return engine::HttpClient::shared().requestsInTransit() > 0 ||
+                   engine::TextureCache::shared().pendingAsyncLoads() > 0
+               ? JNI_TRUE
+               : JNI_FALSE;
+}
+
+// Writes the frame the renderer natives last drew (opaque) as a PNG; false when it cannot.
+JNIEXPORT jboolean JNICALL Java_com_vantorek_bingo_GlTestSurface_nativeWriteFrame(JNIEnv* env, jclass,
+                                                                                  jstring path) {
+    if (!g_surface || !path)
+        return JNI_FALSE;
+    const char* chars = env->GetStringUTFChars(path, nullptr);
+    if (!chars)
+        return JNI_FALSE;
+    const std::string file(chars);
+    env->ReleaseStringUTFChars(path, chars);
+    std::vector<uint8_t> rgba = readGlFrame(g_surface->width(), g_surface->height());
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    return engine::writePng(file, g_surface->width(), g_surface->height(), rgba, &g_lastError) ? JNI_TRUE
+                                                                                               : JNI_FALSE;
 }
 
 }  // extern "C"

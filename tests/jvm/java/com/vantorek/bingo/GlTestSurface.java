@@ -25,4 +25,19 @@ final class GlTestSurface {
      * the desktop picture's pixels that are not black}.
      */
     static native double[] nativeCompareWithDesktop(int tolerance);
+
+    /**
+     * From now on the game's clock moves only by {@link #nativeAdvanceClock}, from the desktop
+     * program's headless start time, and its random choices follow `seed` (as the program's --seed).
+     */
+    static native void nativeUseVirtualClock(long seed);
+
+    /** Moves the virtual clock on. */
+    static native void nativeAdvanceClock(double seconds);
+
+    /** Whether a reply or a decoded texture is still on its way to the game thread. */
+    static native boolean nativeBackgroundWorkPending();
+
+    /** Writes the last frame drawn as a PNG file; false when it cannot (see nativeLastError). */
+    static native boolean nativeWriteFrame(String path);
 }
