@@ -4,8 +4,10 @@
 #include <httplib.h>
 #include <rapidjson/document.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 #include <utility>
 
 #include "engine/services/Clock.h"
@@ -108,6 +110,31 @@ TEST_F(ConfigServerTest, StopCutsADelayedReplyShort) {
     client.join();
     EXPECT_FALSE(m_server.running());
     EXPECT_EQ(m_server.port(), 0);
+}
+
+TEST_F(ConfigServerTest, HeldRepliesAreCountedUntilReleasedAndAnswerWithTheTimeOfTheirRelease) {
+    // A client that waits for its replies before its clock moves on leaves out exactly these.
+    m_server.holdReplies();
+    EXPECT_EQ(m_server.heldRequests(), 0);
+    int status = 0;
+    std::string body;
+    std::thread client([&] {
+        if (auto reply = get()) {
+            status = reply->status;
+            body = reply->body;
+        }
+    });
+    while (m_server.heldRequests() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(m_server.heldRequests(), 1);
+    m_clock.advance(10);
+    // Released: on its way at once, before its handler has even woken.
+    m_server.releaseReplies();
+    EXPECT_EQ(m_server.heldRequests(), 0);
+    client.join();
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body.rfind("{\"currentTime\":1700000133,", 0), 0u) << body;
 }
 
 TEST_F(ConfigServerTest, ABusyPortIsReported) {
