@@ -162,8 +162,8 @@ public final class PhonePictureTest {
                 }
                 BingoRenderer.nativeRender();
             }
-            check(GlTestSurface.nativeWriteFrame(phonePicture.getPath()),
-                    "the phone's frame is written: " + GlTestSurface.nativeLastError());
+            boolean written = GlTestSurface.nativeWriteFrame(phonePicture.getPath());
+            check(written, "the phone's frame is written" + (written ? "" : ": " + GlTestSurface.nativeLastError()));
             GlTestSurface.nativeDestroy();
         } finally {
             server.stop();
