@@ -46,12 +46,12 @@ public final class PhonePictureTest {
         Region whole = new Region("the whole frame", 0, 0, WIDTH, HEIGHT);
         switch (name) {
             case "dialog":
-                // Its message is the large system-font text; boxes in its place are ~0.15 over the frame.
+                // Its message is the large system-font text; boxes in its place are ~0.1 over the frame.
                 return new Screen(List.of("--status", "503"), 3.0, List.of(whole));
             case "lobby":
-                // The welcome tip dims the screen, and the title bar with it: over the whole bar its
-                // counters drawn as boxes stay under the bound (~0.028), but each counter's own place
-                // shows them (0.04 to 0.07, the text ~0.01 to 0.02).
+                // The welcome tip dims the screen, and the title bar with it: over the whole bar a few
+                // counters drawn as boxes may stay under the bound, but each counter's own place shows
+                // them (0.06 to 0.07 as boxes, 0.01 to 0.02 as text).
                 return new Screen(List.of(), 6.0,
                         List.of(whole, new Region("the title bar's credits", 75, 10, 60, 40),
                                 new Region("the title bar's coins", 295, 10, 100, 40),
