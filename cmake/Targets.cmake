@@ -22,9 +22,17 @@ function(add_globbed_library name)
     endif()
 endfunction()
 
-# bingo_test_dir(NAME DIR [LIBS ...]): one GoogleTest executable of every *_test.cpp in DIR.
+# bingo_test_dir(NAME DIR [LIBS ...] [LABELS ...] [SERIAL]): one GoogleTest executable of every
+# *_test.cpp in DIR. LABELS name what its tests exercise (`ctest -L threads`; by default the folder's
+# BINGO_TEST_LABELS, which tests/CMakeLists.txt sets); SERIAL: ctest runs each of them alone (they
+# kill processes or open windows).
+# Every test's hang guard is 300 s times BINGO_TEST_SLOWDOWN, which the test code also sees
+# (tests/support/TestScale.h).
 function(bingo_test_dir name dir)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "" "LIBS;LABELS" ${ARGN})
+    if(NOT ARG_LABELS)
+        set(ARG_LABELS ${BINGO_TEST_LABELS})
+    endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
     if(NOT sources)
         return()
@@ -37,9 +45,53 @@ function(bingo_test_dir name dir)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${dir})
     target_compile_definitions(${name} PRIVATE BINGO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                               BINGO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+                                               BINGO_BINARY_DIR="${PROJECT_BINARY_DIR}"
+                                               BINGO_TEST_SLOWDOWN=${BINGO_TEST_SLOWDOWN})
+    math(EXPR timeout "300 * ${BINGO_TEST_SLOWDOWN}")
     include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${timeout})
+    # Labels (a list, which the discovery's PROPERTIES cannot pass on) and SERIAL, for all its tests.
+    set_target_properties(${name} PROPERTIES BINGO_TEST_LABELS "${ARG_LABELS}")
+    if(ARG_LABELS OR ARG_SERIAL)
+        set(serial "")
+        if(ARG_SERIAL)
+            set(serial SERIAL)
+        endif()
+        bingo_tests_matching(${name} "" ${serial})
+    endif()
+endfunction()
+
+# bingo_tests_matching(TARGET REGEX [LABELS ...] [SERIAL]): more labels, or running alone, for the
+# tests of TARGET (made by bingo_test_dir) whose names match REGEX. The names are known only once the
+# executable lists them, so this is done when ctest reads the discovered tests.
+function(bingo_tests_matching target regex)
+    cmake_parse_arguments(ARG "SERIAL" "" "LABELS" ${ARGN})
+    if(NOT TARGET ${target})
+        return()
+    endif()
+    get_target_property(labels ${target} BINGO_TEST_LABELS)
+    if(NOT labels)
+        set(labels "")
+    endif()
+    list(APPEND labels ${ARG_LABELS})
+    string(MAKE_C_IDENTIFIER "all${regex}" key)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_${key}_properties.cmake)
+    set(properties "")
+    if(labels)
+        string(APPEND properties " LABELS \"${labels}\"")
+    endif()
+    if(ARG_SERIAL)
+        string(APPEND properties " RUN_SERIAL TRUE")
+    endif()
+    string(REPLACE "\\" "\\\\" quoted_regex "${regex}")
+    file(WRITE ${script}
+         "foreach(test IN LISTS ${target}_TESTS)\n"
+         "    if(test MATCHES \"${quoted_regex}\")\n"
+         "        set_tests_properties(\"\${test}\" PROPERTIES${properties})\n"
+         "    endif()\n"
+         "endforeach()\n")
+    # After the discovered tests' own include file, which gtest_discover_tests added first.
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # bingo_child_program(VAR TARGET): the path a test starts TARGET's program by (exec, fork+exec). In a

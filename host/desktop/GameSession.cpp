@@ -128,6 +128,10 @@ private:
     int m_serverPort = 0;
     engine::ManualClock m_virtualClock;
     double m_elapsed = 0;
+    // In a window: the game time its frames have run (each frame's step is capped, so on a slow
+    // machine this falls behind the wall clock). A window's screenshot is taken by it, so that the
+    // picture shows the same moment of the game however fast the machine draws.
+    double m_windowGameTime = 0;
     double m_speed = 1;
     std::chrono::steady_clock::time_point m_realStart;
 };
@@ -320,7 +324,10 @@ void Session::frame() {
         director->mainLoop(static_cast<float>(kFrameStep));
         m_elapsed += kFrameStep;
     } else {
+        const bool running = director->isAnimating() && !director->isEnded();
         director->mainLoop();
+        if (running)
+            m_windowGameTime += director->deltaTime();
         m_elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_realStart).count();
     }
     pace();
@@ -380,7 +387,7 @@ int Session::runWindow() {
     while (!finished()) {
         if (!m_platform->pumpEvents(m_app.get()))
             break;
-        if (!m_o.screenshot.empty() && !shot && m_elapsed >= *m_o.screenshotAt) {
+        if (!m_o.screenshot.empty() && !shot && m_windowGameTime >= *m_o.screenshotAt) {
             shot = true;
             if (!writeCapture(m_o.screenshot))
                 return 1;

@@ -25,6 +25,7 @@
 #include "lobby/SelectLevelSceneLayer.h"
 #include "support/ConfigCheckFixture.h"
 #include "support/HttpSettle.h"
+#include "support/TestScale.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST_F(CheckNetworkSceneTest, AServerThatNeverAnswersTimesOutIntoTheDialog) {
     const auto start = std::chrono::steady_clock::now();
     engine::RefPtr<CheckNetworkSceneLayer> layer = startCheck();
     ASSERT_TRUE(pumpUntil([&] { return dialogShowing(); }, 10));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, test_support::guard(std::chrono::seconds(8)));
     EXPECT_FALSE(layer->isConfigReceived());
 
     m_server.reset();

@@ -12,6 +12,7 @@
 #include "engine/services/Settings.h"
 #include "persist/DataSync.h"
 #include "support/ChildProcess.h"
+#include "support/TestScale.h"
 #include "support/TextLines.h"
 
 using namespace desktoptest;
@@ -96,10 +97,13 @@ TEST(Autoplay, StopsWithAClearLineWhenNoRoundIsAffordable) {
     EXPECT_EQ(field(r.lines[0], "credits"), 0);
 }
 
+// Fifty rounds in the default build; slower builds (sanitizers) play one in BINGO_TEST_SLOWDOWN of them,
+// at least six, enough for the bot to move between stages and to book several results.
 // (How long the fifty rounds take is measured by bench/autoplay_bench.)
 TEST(Autoplay, FiftyRoundsAreRepeatableAndWhatTheLastLineSaysIsSaved) {
+    const int rounds = test_support::scaledCount(50, 6);
     ScopedTempDir first("bingo-autoplay"), second("bingo-autoplay");
-    AutoplayRun a = autoplay(first.path(), 50);
+    AutoplayRun a = autoplay(first.path(), rounds);
     ASSERT_TRUE(a.exitCode.has_value()) << a.output;
     ASSERT_FALSE(a.lines.empty()) << a.output;
     if (stuckAfterTheRound(a.output))
@@ -107,8 +111,8 @@ TEST(Autoplay, FiftyRoundsAreRepeatableAndWhatTheLastLineSaysIsSaved) {
     EXPECT_EQ(*a.exitCode, 0) << a.output;
     const std::string& last = a.lines.back();
     if (last.find("\"stopped\"") == std::string::npos) {
-        EXPECT_EQ(a.lines.size(), 50u);
-        EXPECT_EQ(field(last, "round"), 50);
+        EXPECT_EQ(a.lines.size(), static_cast<size_t>(rounds));
+        EXPECT_EQ(field(last, "round"), rounds);
     }
     for (size_t i = 0; i < a.lines.size(); ++i) {
         if (a.lines[i].find("\"round\"") == std::string::npos)
@@ -120,7 +124,7 @@ TEST(Autoplay, FiftyRoundsAreRepeatableAndWhatTheLastLineSaysIsSaved) {
     }
 
     // The same seed from an empty folder: the same lines, byte for byte.
-    AutoplayRun b = autoplay(second.path(), 50);
+    AutoplayRun b = autoplay(second.path(), rounds);
     EXPECT_EQ(a.lines, b.lines);
 
     // A second run over the first folder starts from what the last line said.
@@ -143,7 +147,7 @@ TEST(Autoplay, AKillMidRoundLosesAtMostThatRound) {
                             {"--headless", "--data-dir", work.path() + "/data", "--device-id", kDevice,
                              "--seed", "1", "--speed", "20", "--autoplay", "50"},
                             outFile));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + test_support::guard(std::chrono::seconds(120));
     std::vector<std::string> lines;
     while (std::chrono::steady_clock::now() < deadline && child.running()) {
         lines = jsonLines(readText(outFile));

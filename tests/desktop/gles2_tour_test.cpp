@@ -5,16 +5,22 @@
 // pixel within kChannelTolerance on every channel (nearest sampling of the two renderers may put a
 // texel's edge one pixel apart; 8-bit and float blending round differently); at most kMissShare of
 // a picture's pixels may miss.
+//
+// The default build tours at the design shape and at a tall phone's; slower builds (sanitizers) at the
+// design shape only, which still visits every stop.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/backend/gles2/offscreen/EglOffscreenContext.h"
 #include "support/ChildProcess.h"
 #include "support/Picture.h"
+#include "support/TestScale.h"
 
 namespace fs = std::filesystem;
 using namespace desktoptest;
@@ -52,7 +58,10 @@ TEST(Gles2Tour, EveryScreenMatchesTheDesktopRenderersPicture) {
     std::string why;
     if (!engine::EglOffscreenContext::create(64, 64, &why))
         GTEST_SKIP() << "no OpenGL ES 2.0 context here: " << why;
-    for (const char* size : {"960x640", "540x1170"}) {
+    std::vector<std::string> sizes = {"960x640"};
+    if (test_support::testSlowdown() == 1)
+        sizes.push_back("540x1170");
+    for (const std::string& size : sizes) {
         SCOPED_TRACE(size);
         ScopedTempDir work("bingo-gles2-tour");
         const std::string tour = work.path() + "/tour", reference = work.path() + "/reference";

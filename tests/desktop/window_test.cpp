@@ -16,6 +16,7 @@
 #include "ConfigServer.h"
 #include "support/ChildProcess.h"
 #include "support/Picture.h"
+#include "support/TestScale.h"
 
 using namespace desktoptest;
 
@@ -23,11 +24,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Polls `done` until it holds or `seconds` pass; no fixed sleeps longer than a poll step.
+// Polls `done` until it holds or `seconds` (times BINGO_TEST_SLOWDOWN: a hang guard) pass; no fixed
+// sleeps longer than a poll step.
 template <typename Done>
 bool waitUntil(double seconds, Done done) {
-    const auto until =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(test_support::guardSeconds(seconds)));
     while (!done()) {
         if (Clock::now() >= until)
             return false;
@@ -56,7 +58,7 @@ public:
         }
         // The server writes its display number once it accepts clients.
         std::string number;
-        const auto until = Clock::now() + std::chrono::seconds(60);
+        const auto until = Clock::now() + test_support::guard(std::chrono::seconds(60));
         while (Clock::now() < until && number.find('\n') == std::string::npos) {
             pollfd p{fds[0], POLLIN, 0};
             if (poll(&p, 1, 200) > 0) {
@@ -105,6 +107,11 @@ std::map<std::string, std::string> windowEnvironment(const std::string& display)
             {"ASAN_OPTIONS", asan}};
 }
 
+// --quit-after for a windowed program that the test ends itself: only a safety net.
+std::string safetyNet() {
+    return std::to_string(static_cast<int>(test_support::guardSeconds(280)));
+}
+
 }  // namespace
 
 TEST(DesktopWindow, OpensAnswersAClickAndExitsOnEscape) {
@@ -135,7 +142,7 @@ TEST(DesktopWindow, OpensAnswersAClickAndExitsOnEscape) {
     ChildProcess bingo;
     ASSERT_TRUE(bingo.start(BINGO_PROGRAM,
                             {"--data-dir", work.path() + "/data", "--config-url", server.hostUrl(),
-                             "--quit-after", "280"},  // a safety net only: the test ends it long before
+                             "--quit-after", safetyNet()},  // a safety net only: the test ends it long before
                             console, windowEnvironment(display.display())));
 
     // The window appears under its title.
@@ -196,7 +203,7 @@ TEST(DesktopWindow, PlaysOnTheEmbeddedServerAndEndsOnAQuitRequest) {
     const std::string diagnostics = work.path() + "/data/bingo.log";
     auto log = [&] { return "console:\n" + readText(console) + "\nbingo.log:\n" + readText(diagnostics); };
     ChildProcess bingo;
-    ASSERT_TRUE(bingo.start(BINGO_PROGRAM, {"--data-dir", work.path() + "/data", "--quit-after", "280"},
+    ASSERT_TRUE(bingo.start(BINGO_PROGRAM, {"--data-dir", work.path() + "/data", "--quit-after", safetyNet()},
                             console, windowEnvironment(display.display())));
     ASSERT_TRUE(waitUntil(120.0, [&] {
         return readText(diagnostics).find("configuration received") != std::string::npos || !bingo.running();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/TaskQueue.h"
 #include "engine/services/HttpClient.h"
+#include "support/TestScale.h"
 
 namespace {
 
@@ -35,10 +37,32 @@ public:
         ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
     }
-    ~SilentServer() { ::close(m_socket); }
+    ~SilentServer() {
+        for (int connection : m_accepted)
+            ::close(connection);
+        ::close(m_socket);
+    }
     int port() const { return m_port; }
 
+    // Waits until `count` clients have connected (bounded by a generous hang guard). Their connections
+    // are taken off the backlog and kept open, still never answered.
+    bool awaitConnections(size_t count) {
+        const auto giveUp = std::chrono::steady_clock::now() + test_support::guard(std::chrono::seconds(20));
+        while (m_accepted.size() < count) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            pollfd waiting{m_socket, POLLIN, 0};
+            if (::poll(&waiting, 1, 10) > 0) {
+                const int connection = ::accept(m_socket, nullptr, nullptr);
+                if (connection >= 0)
+                    m_accepted.push_back(connection);
+            }
+        }
+        return true;
+    }
+
 private:
+    std::vector<int> m_accepted;
     int m_socket = -1;
     int m_port = 0;
 };
@@ -110,7 +134,7 @@ protected:
             received = response;
             ++calls;
         });
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto giveUp = std::chrono::steady_clock::now() + test_support::guard(std::chrono::seconds(20));
         while (client.pendingRequests() > 0 && std::chrono::steady_clock::now() < giveUp) {
             if (TaskQueue::shared().drain() == 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -190,8 +214,8 @@ TEST_F(HttpClientTest, ConnectTimeOutEndsAConnectionThatNeverCompletes) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(response.status, -1);
     EXPECT_NE(response.error.find("onnect"), std::string::npos) << response.error;
-    EXPECT_GE(seconds, 0.25);  // it waited for the time-out, ...
-    EXPECT_LT(seconds, 5.0);   // ... and no longer
+    EXPECT_GE(seconds, 0.25);                             // it waited for the time-out, ...
+    EXPECT_LT(seconds, test_support::guardSeconds(5.0));  // ... and no longer
 }
 
 TEST_F(HttpClientTest, RepliesAreDeliveredWithTheirStatusOnTheGameThread) {
@@ -265,7 +289,7 @@ TEST_F(HttpClientTest, RepliesForTargetsThatAreGoneAreDropped) {
     shown->onEnter();
     client.send(get(url), shown.get(), note("shown"));
 
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto giveUp = std::chrono::steady_clock::now() + test_support::guard(std::chrono::seconds(20));
     while (client.pendingRequests() > 0 && std::chrono::steady_clock::now() < giveUp) {
         if (TaskQueue::shared().drain() == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -285,7 +309,8 @@ TEST_F(HttpClientTest, ShutdownCancelsHungTransfersAndDropsTheirCallbacks) {
         request.totalTimeoutSeconds = 120;
         client.send(request, [&](const HttpResponse&) { ++calls; });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Both workers are inside a transfer the server never answers; the other two requests wait.
+    ASSERT_TRUE(silent.awaitConnections(2));
     EXPECT_EQ(client.requestsInTransit(), 4u);
     client.shutdown();
     TaskQueue::shared().drain();
@@ -307,7 +332,7 @@ TEST_F(HttpClientTest, ARepliedRequestLeavesTransitBeforeItsCallbackRuns) {
     client.send(get("http://127.0.0.1:" + std::to_string(silent.port()) + "/slow"),
                 [&](const HttpResponse&) { ++calls; });
     EXPECT_EQ(client.requestsInTransit(), 1u);
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto giveUp = std::chrono::steady_clock::now() + test_support::guard(std::chrono::seconds(20));
     while (client.requestsInTransit() > 0 && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(client.requestsInTransit(), 0u);

@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 #include "support/TempFolder.h"
+#include "support/TestScale.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
     // Runs the game thread's queue until `done` holds (bounded, so a lost callback fails instead of hanging).
     template <class Done>
     bool drainUntil(Done done) {
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto giveUp = std::chrono::steady_clock::now() + test_support::guard(std::chrono::seconds(10));
         while (!done()) {
             if (std::chrono::steady_clock::now() > giveUp) {
                 return false;
@@ -123,8 +124,12 @@ TEST_F(TextureCacheTest, AsyncCallbacksRunOnTheGameThreadOnlyWhenDrained) {
     cache.addImageAsync("images/ball.png", nullptr, remember("ball"));
     cache.addImageAsync("images/ball.png", nullptr, remember("ball again"));
     cache.addImageAsync("images/nowhere.png", nullptr, remember("missing"));
-    // Nothing runs behind the game thread's back: only a drain delivers.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Nothing runs behind the game thread's back: once the worker has decoded everything, still
+    // only a drain delivers.
+    const auto decodeGuard = std::chrono::steady_clock::now() + test_support::guard(std::chrono::seconds(10));
+    while (cache.pendingAsyncLoads() > 0 && std::chrono::steady_clock::now() < decodeGuard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(cache.pendingAsyncLoads(), 0u);
     EXPECT_TRUE(delivered.empty());
     ASSERT_TRUE(drainUntil([&] { return delivered.size() == 3; }));
     EXPECT_EQ(delivered, (std::vector<std::pair<std::string, bool>>{

@@ -16,6 +16,7 @@
 #include "lobby/SelectLevelSceneLayer.h"
 #include "support/HttpSettle.h"
 #include "support/LobbyFixture.h"
+#include "support/TestScale.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ protected:
 
     // Frames (with real time for the replies to come) until the network time is fresh again.
     void waitForFreshTime() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline =
+            std::chrono::steady_clock::now() + test_support::guard(std::chrono::seconds(20));
         while (GameApplication::needRefreshTime && std::chrono::steady_clock::now() < deadline) {
             harness().runFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -55,7 +57,8 @@ protected:
 
     // Frames (with real time for the reply to come) until the lobby has no request out.
     void waitForReply(Lobby* lobby) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline =
+            std::chrono::steady_clock::now() + test_support::guard(std::chrono::seconds(20));
         while (lobby->isFetchingTime() && std::chrono::steady_clock::now() < deadline) {
             harness().runFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -194,7 +197,7 @@ TEST_F(LobbyNetworkTimeTest, AReplyForALobbyThatHasGoneIsDropped) {
     showLobby(2);
     GameApplication::needRefreshTime = false;
     DataCenterEx::currentNetworkTime = 12345;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + test_support::guard(std::chrono::seconds(10));
     while (engine::HttpClient::shared().pendingRequests() > 0 &&
            std::chrono::steady_clock::now() < deadline) {
         harness().runFrame();

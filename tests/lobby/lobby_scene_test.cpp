@@ -18,6 +18,7 @@
 #include "persist/SaveStore.h"
 #include "store/SaleDialogLayer.h"
 #include "support/LobbyFixture.h"
+#include "support/TestScale.h"
 #include "widgets/OptionsLayer.h"
 #include "widgets/PayoutLayer.h"
 
@@ -307,7 +308,7 @@ TEST_F(LobbyDialogsTest, TheBookButtonFlipsTheCentredStageOverAndItsCloseFlipsIt
     EXPECT_EQ(book->stageId(), 1);
     EXPECT_FALSE(cover->isVisible());
     // Its item pictures load in the background (real time) before its carousel is built.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + test_support::guard(std::chrono::seconds(20));
     while (!book->isBuilt() && std::chrono::steady_clock::now() < deadline) {
         harness().runFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -1,8 +1,11 @@
 // A real save, damaged one bit at a time: at every byte of its snapshot and of its journal's records.
 // Whatever the flip hits, opening the save must not crash, and the player must get back the latest
 // profile and powerups that an intact record holds, never the new player's defaults written over them.
+// Slower builds (sanitizers, qemu) flip every byte of each header and record prefix (length, checksum)
+// and one byte in BINGO_TEST_SLOWDOWN of the rest, so every record of both files is still damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include "persist/SaveCipher.h"
 #include "persist/SaveRecords.h"
 #include "persist/support/SaveFiles.h"
+#include "support/TestScale.h"
 
 namespace {
 
@@ -218,20 +222,49 @@ TEST_F(DamagedSaveTest, OneFlippedBitAnywhereLeavesTheLatestIntactPlayer) {
     // to any record).
     const Target targets[] = {{"settings.snapshot", true, m_snapshot, m_snapshot.size()},
                               {"settings.journal", false, m_journal, journalUsed + 64}};
+    // The bytes a flip is tried at: in the default build all of them; in slower ones, every byte of the
+    // first kRecordPrefixSize of each piece of the file (header, record, free space) and one in
+    // `stride` of the rest of it.
+    const size_t stride = static_cast<size_t>(test_support::testSlowdown());
+    auto piecesOf = [](const std::vector<Record>& records, size_t end) {
+        std::vector<size_t> starts = {0, format::kHeaderSize};
+        for (const Record& r : records) {
+            starts.push_back(r.begin);
+            starts.push_back(r.end);
+        }
+        starts.push_back(end);
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        return starts;
+    };
+    auto tried = [&](const std::vector<size_t>& starts, size_t at) {
+        const size_t start = *(std::upper_bound(starts.begin(), starts.end(), at) - 1);
+        return at - start < format::kRecordPrefixSize || (at - start) % stride == 0;
+    };
     int opens = 0;
     for (const Target& target : targets) {
+        const std::vector<Record>& records = target.snapshot ? snapshotRecords : journalRecords;
+        const std::vector<size_t> starts = piecesOf(records, target.end);
+        std::vector<int> recordFlips(records.size(), 0);
         for (size_t at = 0; at < target.end; ++at) {
+            if (!tried(starts, at))
+                continue;
             std::string damaged = target.contents;
-            damaged[at] ^= static_cast<char>(1u << (at % 8));
+            // Every bit position comes up, at any stride.
+            damaged[at] ^= static_cast<char>(1u << ((at / stride + at % stride) % 8));
             const Player expected = expectedPlayer(stateWithout(target.snapshot, at));
             const Player loaded =
                 target.snapshot ? openDamaged(damaged, m_journal) : openDamaged(m_snapshot, damaged);
             ++opens;
-            ASSERT_EQ(loaded, expected)
-                << target.file << " with bit " << at % 8 << " of byte " << at << " flipped";
+            for (size_t r = 0; r < records.size(); ++r)
+                recordFlips[r] += at >= records[r].begin && at < records[r].end ? 1 : 0;
+            ASSERT_EQ(loaded, expected) << target.file << " with a bit of byte " << at << " flipped";
         }
+        for (size_t r = 0; r < records.size(); ++r)
+            EXPECT_GE(recordFlips[r], static_cast<int>(format::kRecordPrefixSize))
+                << target.file << ": record " << r << " was not damaged enough";
     }
-    EXPECT_GT(opens, 3000);
+    EXPECT_GT(opens, 3000 / static_cast<int>(stride));
 }
 
 }  // namespace

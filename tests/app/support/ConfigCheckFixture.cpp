@@ -12,6 +12,7 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/Sprite.h"
 #include "support/HttpSettle.h"
+#include "support/TestScale.h"
 
 void SteppedTextures::install() {
     CheckNetworkSceneLayer::setTextureLoader(
@@ -111,7 +112,8 @@ CheckNetworkSceneLayer* ConfigCheckFixture::checkLayer() const {
 }
 
 bool ConfigCheckFixture::pumpUntil(const std::function<bool()>& done, double realSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(test_support::guardSeconds(realSeconds));
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/TestScale.h"
+
 extern char** environ;
 
 namespace desktoptest {
@@ -93,7 +95,10 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
 std::optional<int> ChildProcess::waitFor(double seconds) {
     if (m_exit || m_pid <= 0)
         return m_exit;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    // A hang guard: longer in the slower builds.
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(test_support::guardSeconds(seconds)));
     for (;;) {
         int status = 0;
         pid_t r = waitpid(m_pid, &status, WNOHANG);

@@ -23,8 +23,8 @@ public:
                const std::string& outputFile, const std::map<std::string, std::string>& env = {},
                int keepFd = -1);
 
-    // The exit code once the child has ended within `seconds`; nullopt while it runs. A child killed
-    // by a signal reports 128 + the signal.
+    // The exit code once the child has ended within `seconds` (times BINGO_TEST_SLOWDOWN: a hang
+    // guard); nullopt while it runs. A child killed by a signal reports 128 + the signal.
     std::optional<int> waitFor(double seconds);
     bool running();
     void terminate();  // SIGTERM, then SIGKILL after 5 s
@@ -35,7 +35,8 @@ private:
     std::optional<int> m_exit;
 };
 
-// Runs a program to its end (or kills it after `seconds`); returns its exit code and fills `output`.
+// Runs a program to its end (or kills it after `seconds` times BINGO_TEST_SLOWDOWN); returns its exit
+// code and fills `output`.
 std::optional<int> runProgram(const std::string& program, const std::vector<std::string>& args,
                               double seconds, std::string& output,
                               const std::map<std::string, std::string>& env = {});

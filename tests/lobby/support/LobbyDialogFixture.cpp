@@ -9,6 +9,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/HttpClient.h"
 #include "support/HttpSettle.h"
+#include "support/TestScale.h"
 
 engine::HttpResponse ScriptedTransport::answer(const std::string& body, int status) {
     engine::HttpResponse response;
@@ -109,7 +110,8 @@ void LobbyDialogFixture::tapNode(const engine::Node* node) {
 }
 
 bool LobbyDialogFixture::pumpUntil(const std::function<bool()>& done, double realSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(test_support::guardSeconds(realSeconds));
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
