@@ -1,10 +1,9 @@
 // The screenshot tour drawn by the phone's renderer (--renderer gles2, headless: an offscreen EGL
 // context on Mesa) against the desktop renderer's picture of the very same frames (--reference-dir).
 //
-// Tolerance: a pixel matches when the desktop picture has, at the same place or one pixel away, a
-// pixel within kChannelTolerance on every channel (nearest sampling of the two renderers may put a
-// texel's edge one pixel apart; 8-bit and float blending round differently); at most kMissShare of
-// a picture's pixels may miss.
+// Tolerance (missShare): a pixel matches when the desktop picture has, at the same place or one pixel
+// away, a pixel within kChannelTolerance on every channel; at most kMissShare of a picture's pixels
+// may miss.
 //
 // The default build tours at the design shape and at a tall phone's; slower builds (sanitizers) at the
 // design shape only, which still visits every stop.
@@ -29,25 +28,6 @@ namespace {
 
 constexpr int kChannelTolerance = 8;
 constexpr double kMissShare = 0.01;
-
-double missShare(const Picture& a, const Picture& b) {
-    auto worst = [](const Rgb& p, const Rgb& q) {
-        return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
-    };
-    long misses = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const Rgb p = a.at(x, y);
-            bool matched = false;
-            for (int dy = -1; dy <= 1 && !matched; ++dy)
-                for (int dx = -1; dx <= 1 && !matched; ++dx)
-                    matched = worst(p, b.at(std::clamp(x + dx, 0, b.width() - 1),
-                                            std::clamp(y + dy, 0, b.height() - 1))) <= kChannelTolerance;
-            misses += matched ? 0 : 1;
-        }
-    }
-    return double(misses) / (double(a.width()) * double(a.height()));
-}
 
 }  // namespace
 
@@ -90,7 +70,7 @@ TEST(Gles2Tour, EveryScreenMatchesTheDesktopRenderersPicture) {
                           y0 = int((gles2.height() - 640 * scale) / 2);
                 EXPECT_LT(gles2.share(x0, y0, gles2.width() - x0, gles2.height() - y0, nearBlack), 0.5);
             }
-            EXPECT_LE(missShare(gles2, desktop), kMissShare);
+            EXPECT_LE(missShare(gles2, desktop, kChannelTolerance), kMissShare);
         }
     }
 }

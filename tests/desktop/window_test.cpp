@@ -247,7 +247,9 @@ TEST(DesktopWindow, FirstFrameReportsItsPresentAndQuits) {
 
 // --renderer gles2: the phone's renderer in an ES 2.0 context of the window (Mesa's, on the virtual
 // display). The screenshot read back from the window's frame matches the SDL renderer's picture of the
-// same frame (--reference-dir) within the tour's tolerance.
+// same frame (--reference-dir) within the tour's tolerance. It is taken two seconds into the game's
+// time, which a slow machine reaches only after as many frames: the connection-error dialog has grown
+// into place by then (while it grows, its scaled edges fall differently in the two renderers).
 TEST(DesktopWindow, DrawsWithTheEs2RendererInAWindow) {
     const std::string xvfb = findOnPath("Xvfb");
     if (xvfb.empty())
@@ -288,19 +290,5 @@ TEST(DesktopWindow, DrawsWithTheEs2RendererInAWindow) {
     // A pixel matches when the desktop picture has its colour at most one pixel away: the ES 2.0
     // renderer filters a label's texture where the desktop one samples it, so the rows of anti-aliased
     // text can land a pixel apart.
-    long misses = 0;
-    auto differs = [](const Rgb& a, const Rgb& b) {
-        return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
-    };
-    for (int y = 0; y < 640; ++y) {
-        for (int x = 0; x < 960; ++x) {
-            bool matched = false;
-            for (int dy = -1; dy <= 1 && !matched; ++dy)
-                for (int dx = -1; dx <= 1 && !matched; ++dx)
-                    matched = x + dx >= 0 && y + dy >= 0 && x + dx < 960 && y + dy < 640 &&
-                              !differs(gles2.at(x, y), desktop.at(x + dx, y + dy));
-            misses += matched ? 0 : 1;
-        }
-    }
-    EXPECT_LE(double(misses) / (960.0 * 640.0), 0.01);
+    EXPECT_LE(missShare(gles2, desktop, 8), 0.01);
 }

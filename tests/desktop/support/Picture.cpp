@@ -1,5 +1,7 @@
 #include "Picture.h"
 
+#include <algorithm>
+
 // Our own decoder and encoder for the checks, independent of SDL_image that wrote the pictures.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -72,6 +74,25 @@ std::vector<std::string> tourPictures(const std::string& output) {
             pictures.push_back(m[1]);
     }
     return pictures;
+}
+
+double missShare(const Picture& a, const Picture& b, int channelTolerance) {
+    auto worst = [](const Rgb& p, const Rgb& q) {
+        return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+    };
+    long misses = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const Rgb p = a.at(x, y);
+            bool matched = false;
+            for (int dy = -1; dy <= 1 && !matched; ++dy)
+                for (int dx = -1; dx <= 1 && !matched; ++dx)
+                    matched = worst(p, b.at(std::clamp(x + dx, 0, b.width() - 1),
+                                            std::clamp(y + dy, 0, b.height() - 1))) <= channelTolerance;
+            misses += matched ? 0 : 1;
+        }
+    }
+    return double(misses) / (double(a.width()) * double(a.height()));
 }
 
 }  // namespace desktoptest

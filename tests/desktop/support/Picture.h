@@ -54,6 +54,12 @@ inline int colourDistance(const Rgb& a, const Rgb& b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
+// Two renderers' pictures of the same frame: the share (0..1) of the pixels of `a` for which `b` has,
+// at the same place or one pixel away, a pixel within `channelTolerance` on every channel (nearest
+// sampling of two renderers may put a texel's edge one pixel apart; 8-bit and float blending round
+// differently).
+double missShare(const Picture& a, const Picture& b, int channelTolerance);
+
 // The pictures a screenshot tour says it wrote ("tour: /path.png" lines of its output), in order.
 std::vector<std::string> tourPictures(const std::string& output);
 
