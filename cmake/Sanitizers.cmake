@@ -17,6 +17,12 @@ elseif(NOT BINGO_SANITIZE STREQUAL "")
     message(FATAL_ERROR "BINGO_SANITIZE must be '', 'address', 'thread' or 'undefined'")
 endif()
 
+# Sanitizer builds keep line tables only (-g1): their reports need file and line, and the full debug
+# information costs these builds a good part of their compile and link time.
+if(NOT BINGO_SANITIZE STREQUAL "")
+    add_compile_options(-g1)
+endif()
+
 # Fuzz builds instrument everything (coverage feedback, ASan, UBSan), not only the fuzz drivers, so
 # the fuzzer sees and checks the game code it feeds.
 if(BINGO_FUZZ)

@@ -52,6 +52,9 @@ function(bingo_test_dir name dir)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${timeout})
     # Labels (a list, which the discovery's PROPERTIES cannot pass on) and SERIAL, for all its tests.
     set_target_properties(${name} PROPERTIES BINGO_TEST_LABELS "${ARG_LABELS}")
+    foreach(label IN LISTS ARG_LABELS)
+        bingo_label_target(${label} ${name})
+    endforeach()
     if(ARG_LABELS OR ARG_SERIAL)
         set(serial "")
         if(ARG_SERIAL)
@@ -59,6 +62,15 @@ function(bingo_test_dir name dir)
         endif()
         bingo_tests_matching(${name} "" ${serial})
     endif()
+endfunction()
+
+# bingo_label_target(LABEL TARGET...): tests_LABEL builds what the tests labelled LABEL need, so a
+# build that runs only those (`ctest -L LABEL`) builds only that.
+function(bingo_label_target label)
+    if(NOT TARGET tests_${label})
+        add_custom_target(tests_${label})
+    endif()
+    add_dependencies(tests_${label} ${ARGN})
 endfunction()
 
 # bingo_tests_matching(TARGET REGEX [LABELS ...] [SERIAL]): more labels, or running alone, for the
