@@ -279,6 +279,8 @@ void Autoplay::inRound(GameMainLayer& round, double now) {
         m_result = ResultMetaEx();
         m_daubsChecked.assign(static_cast<size_t>(m_cards), 0);
         m_nextAction = now + kRoundStep;
+        // Its cards are paid, its result not booked yet (on the error stream: the lines are the results').
+        std::fprintf(stderr, "autoplay: round %d started with %d cards\n", m_played + 1, m_cards);
     }
     auto noteBall = [this, &round] {
         if (round.currentBall() > 0 && round.currentBall() != m_lastBall) {

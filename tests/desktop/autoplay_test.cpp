@@ -160,7 +160,11 @@ TEST(Autoplay, AKillMidRoundLosesAtMostThatRound) {
         GTEST_SKIP() << kNoResultScreens;
     ASSERT_GE(lines.size(), 2u) << output;
     // Into the next round: its cards are paid, its result is not booked yet.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string next = "autoplay: round " + std::to_string(lines.size() + 1) + " started";
+    while (std::chrono::steady_clock::now() < deadline && child.running() &&
+           readText(outFile).find(next) == std::string::npos)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(readText(outFile).find(next), std::string::npos) << readText(outFile);
     ASSERT_TRUE(child.running()) << readText(outFile);
     kill(child.pid(), SIGKILL);
     child.waitFor(10);
