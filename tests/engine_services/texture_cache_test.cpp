@@ -124,10 +124,12 @@ TEST_F(TextureCacheTest, AsyncCallbacksRunOnTheGameThreadOnlyWhenDrained) {
     cache.addImageAsync("images/ball.png", nullptr, remember("ball"));
     cache.addImageAsync("images/ball.png", nullptr, remember("ball again"));
     cache.addImageAsync("images/nowhere.png", nullptr, remember("missing"));
-    // Nothing runs behind the game thread's back: once the worker has decoded everything, still
-    // only a drain delivers.
+    // Nothing runs behind the game thread's back: once the worker has handed both pictures (the ball
+    // once for its two callbacks, and the missing one) to the game thread's queue, still only a drain
+    // delivers.
     const auto decodeGuard = std::chrono::steady_clock::now() + test_support::guard(std::chrono::seconds(10));
-    while (cache.pendingAsyncLoads() > 0 && std::chrono::steady_clock::now() < decodeGuard)
+    while ((cache.pendingAsyncLoads() > 0 || TaskQueue::shared().pending() < 2) &&
+           std::chrono::steady_clock::now() < decodeGuard)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(cache.pendingAsyncLoads(), 0u);
     EXPECT_TRUE(delivered.empty());
