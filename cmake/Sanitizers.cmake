@@ -8,6 +8,11 @@ elseif(BINGO_SANITIZE STREQUAL "undefined")
     # UBSan alone: the 32-bit ARM build runs it under qemu, where ASan and TSan do not.
     add_compile_options(-fsanitize=undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=undefined)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+        # Optimised, GCC's buffer-size warnings read the sanitizer's added checks as paths that
+        # overflow (stb_image_write's stretchy buffers): warnings only, the checks stay.
+        add_compile_options(-Wno-stringop-overflow)
+    endif()
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
         # Thumb code addresses are odd, which GCC's UBSan takes for misaligned function references
         # (std::thread(f), make_unique(..., f)). ARM code lays out data the same and has no such reports.
