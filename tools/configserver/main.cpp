@@ -41,7 +41,8 @@ void printUsage(const char* program) {
 
 // The flags that take a value: the server's own and one per configuration key.
 bool knownFlag(const std::string& flag) {
-    for (const char* own : {"--config", "--delay", "--exit-with-parent", "--port", "--status"}) {
+    for (const char* own :
+         {"--body", "--config", "--delay", "--exit-with-parent", "--listen", "--port", "--status", "--web"}) {
         if (flag == own) {
             return true;
         }
