@@ -53,11 +53,11 @@ std::unique_ptr<SettingsStorage> makeIdbfsSettingsStorage() {
 }
 
 void persistWebStorage() {
-    // The page's script (bingo.js, bingoPersist) owns the file system's syncing; it runs on the page's
+    // The page's script (its Module.persistFiles) owns the file system's syncing; it runs on the page's
     // main thread.
     MAIN_THREAD_ASYNC_EM_ASM({
-        if (Module.bingoPersist)
-            Module.bingoPersist();
+        if (Module.persistFiles)
+            Module.persistFiles();
     });
 }
 

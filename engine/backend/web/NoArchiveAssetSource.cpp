@@ -1,7 +1,7 @@
 #include "engine/services/AssetSource.h"
 #include "engine/services/Log.h"
 
-// The page reads its pack from the folder the loader unpacked into memory (bingo.data); it has no zip
+// The page reads its pack from the folder the loader unpacked into memory (its preloaded data file); it has no zip
 // reader (libzip is not built for the browser), so an archive given to it reads as empty, said once.
 namespace engine {
 

@@ -145,7 +145,7 @@
     },
     monitorRunDependencies: function () {},
     onAbort: function (what) { failLoading('The game stopped (' + what + ').'); },
-    bingoPersist: persist,
+    persistFiles: persist,
     bingoStarted: function () {
       statusLine.hidden = true;
       canvas.focus();
