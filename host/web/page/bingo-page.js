@@ -184,6 +184,8 @@
     monitorRunDependencies: function () {},
     onAbort: function (what) { failLoading('The game stopped (' + what + ').'); },
     bingoPersist: persist,
+    // No write to IndexedDB under way or asked for (tests wait for it before reading the database).
+    bingoStorageIdle: function () { return !syncing && !syncAgain; },
     bingoTourControl: tourControl,
     bingoTourPicture: tourPicture,
     bingoTourPictures: {},
