@@ -65,6 +65,15 @@ bool WebSession::setUp() {
         m_log.warn("bingo: cannot use the save folder; progress will not be kept");
     engine::FileUtils::shared().setResourceRoot(kAssetDir);
     installManifestSizes(std::string(kAssetDir) + "/manifest");
+    // A damaged or missing picture of the pack is drawn as a stand-in; the page tells the player.
+    engine::TextureCache::shared().setDamageObserver([](const std::string& path, const std::string& what) {
+        EM_ASM(
+            {
+                if (Module.bingoPackDamaged)
+                    Module.bingoPackDamaged(UTF8ToString($0), UTF8ToString($1));
+            },
+            path.c_str(), what.c_str());
+    });
 
     if (auto* host = dynamic_cast<DesktopPlatformHost*>(&PlatformAPI::host()))
         host->setDeviceIdentifier(m_o.deviceId);

@@ -74,10 +74,15 @@ async function launchBrowser({ soundNeedsGesture = false } = {}) {
 }
 
 // Opens the page with `query`; its console lines collect in page.lines. `beforeLoad` runs in the page
-// before any of its scripts (to watch what the page does).
-async function openPage(browser, url, query = '', beforeLoad = null) {
+// before any of its scripts (to watch what the page does), with `beforeLoadArg`; `onRequest(request)`
+// answers the page's requests itself (returns true) or lets them go to the server.
+async function openPage(browser, url, query = '', beforeLoad = null, beforeLoadArg = undefined, onRequest = null) {
   const page = await browser.newPage();
-  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad, beforeLoadArg);
+  if (onRequest) {
+    await page.setRequestInterception(true);
+    page.on('request', (request) => { if (!onRequest(request)) request.continue(); });
+  }
   page.lines = [];
   page.waiters = [];
   page.on('console', (message) => {

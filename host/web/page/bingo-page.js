@@ -156,6 +156,17 @@
     Module.bingoTourPictures[name] = pictureCanvas.toDataURL('image/png');
   }
 
+  // A picture of the pack that is missing or cannot be decoded (the download was damaged): the game
+  // draws a stand-in and goes on; the player learns why and what to do.
+  const damaged = [];
+  function packDamaged(path, what) {
+    damaged.push({ path, what });
+    const more = damaged.length > 1 ? ' and ' + (damaged.length - 1) + ' more' : '';
+    showMessage('Some of the game\'s files arrived damaged (' + damaged[0].path + ': ' + damaged[0].what + more +
+                '): the game shows stand-ins for them. Reload the page to download them again; ' +
+                'your saved game is kept.');
+  }
+
   let failed = false;
   function failLoading(what) {
     if (failed) return;
@@ -186,6 +197,7 @@
     bingoPersist: persist,
     // No write to IndexedDB under way or asked for (tests wait for it before reading the database).
     bingoStorageIdle: function () { return !syncing && !syncAgain; },
+    bingoPackDamaged: packDamaged,
     bingoTourControl: tourControl,
     bingoTourPicture: tourPicture,
     bingoTourPictures: {},
