@@ -148,6 +148,11 @@ bool WebSession::backgroundWorkPending() const {
 }
 
 void WebSession::frame(bool draw) {
+    if (draw && !m_drewFrame) {
+        // The page's load-to-first-frame figure (the web benchmark).
+        m_drewFrame = true;
+        EM_ASM({ Module.bingoFirstFrameAt = performance.now(); });
+    }
     engine::Director* director = engine::Director::getInstance();
     director->setRenderer(draw ? m_renderer.get() : nullptr);
     if (m_virtual) {

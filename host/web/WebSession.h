@@ -47,6 +47,7 @@ private:
     double m_realStart = 0;
     bool m_stopped = false;
     bool m_hidden = false;
+    bool m_drewFrame = false;
     std::unique_ptr<engine::TrueTypeFontRasterizer> m_fonts;
     std::unique_ptr<engine::Gles2Renderer> m_renderer;
     PageAudio* m_audio = nullptr;  // owned by the audio engine

@@ -134,6 +134,13 @@ void WebTour::capture(const TourStop& stop) {
     say("tour: %s", stop.name);
     m_previous = std::move(rgba);
     ++m_written;
+    const bool hold =
+        EM_ASM_INT({ return Module.bingoBenchStop == UTF8ToString($0) ? 1 : 0; }, stop.name.c_str());
+    if (hold) {
+        say("tour: holding at %s for the benchmark", stop.name);
+        m_phase = Phase::Hold;
+        return;
+    }
     next();
 }
 
@@ -209,6 +216,12 @@ bool WebTour::step(double untilMillis) {
             case Phase::Capture:
                 capture(stop);
                 break;
+            case Phase::Hold: {
+                const double start = emscripten_get_now();
+                m_host.frame(true);
+                EM_ASM({ Module.bingoBenchFrame($0); }, emscripten_get_now() - start);
+                return true;
+            }
             case Phase::Done:
                 break;
         }

@@ -32,6 +32,9 @@ public:
 
     explicit WebTour(Host host);
 
+    // Works on the tour until `untilMillis` (emscripten_get_now()); false once it is over. With the
+    // page's Module.bingoBenchStop naming a stop, the tour stays there after its picture, drawing one
+    // frame per call and noting its time (Module.bingoBenchFrameMillis), for the web benchmark.
     // Works on the tour until `untilMillis` (emscripten_get_now()); false once it is over.
     bool step(double untilMillis);
     // Whether the frames may run now: replies the server holds on purpose are left out, every other
@@ -40,7 +43,8 @@ public:
     int exitStatus() const { return m_status; }
 
 private:
-    enum class Phase { Prepare, AwaitServer, Act, Wait, Settle, Capture, Done };
+    // Hold: the benchmark's stop was pictured; frames run on in real time, one per animation frame.
+    enum class Phase { Prepare, AwaitServer, Act, Wait, Settle, Capture, Hold, Done };
 
     void next();
     void skip(const char* why);

@@ -201,6 +201,10 @@
     bingoTourControl: tourControl,
     bingoTourPicture: tourPicture,
     bingoTourPictures: {},
+    // The web benchmark: the tour holds at this stop, noting each frame's milliseconds.
+    bingoBenchStop: params.get('bench-hold') || undefined,
+    bingoBenchFrameMillis: [],
+    bingoBenchFrame: function (millis) { Module.bingoBenchFrameMillis.push(millis); },
     bingoStarted: function () {
       statusLine.hidden = true;
       canvas.focus();
