@@ -105,12 +105,17 @@ bool WebSession::setUp() {
     m_log.say("bingo: in the page at %dx%d, configuration from %s", m_pixelWidth, m_pixelHeight,
               configHost.c_str());
 
-    auto audio = std::make_unique<PageAudio>();
-    if (audio->ok()) {
-        m_audio = audio.get();
-        engine::AudioEngine::shared().setDevice(std::move(audio));
-    } else {
-        m_log.warn("bingo: this browser gives the page no sound (no WebAudio)");
+    // On the virtual clock (?speed=, the tour) the page is silent, as the desktop's headless runs are:
+    // its sounds would play out of time, and decoding and scheduling them slows the frames the run is
+    // about.
+    if (!m_virtual) {
+        auto audio = std::make_unique<PageAudio>();
+        if (audio->ok()) {
+            m_audio = audio.get();
+            engine::AudioEngine::shared().setDevice(std::move(audio));
+        } else {
+            m_log.warn("bingo: this browser gives the page no sound (no WebAudio)");
+        }
     }
 
     if (m_o.autoplayRounds)
