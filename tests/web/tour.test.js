@@ -1,8 +1,8 @@
 // The screenshot tour in the page: every stop of the desktop's tour is reached, and each picture is
 // the desktop's picture of the same stop (bingo --headless --renderer gles2, the same seed and size),
 // within a tolerance: WebGL on SwiftShader and ES 2.0 on Mesa rasterise edges and filtered pictures a
-// little differently, and the desktop's tour lets its clock run while replies travel, so a countdown
-// may read a few seconds apart and a box popping in be a frame further in (about 3 % of the pixels).
+// little differently, and a countdown or a box popping in may stand a few frames apart between the two
+// tours (under 3 % of the pixels so far).
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
