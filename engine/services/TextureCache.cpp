@@ -56,14 +56,20 @@ Texture2D* TextureCache::addImage(const std::string& path) {
 
 RefPtr<Texture2D> TextureCache::makeTexture(const std::string& path, Decoded decoded) {
     if (!decoded.fileFound) {
-        if (firstFailure(path))
+        if (firstFailure(path)) {
             log("texture: missing image %s; drawing a placeholder", path.c_str());
+            if (m_damageObserver)
+                m_damageObserver(path, "missing");
+        }
         return makePlaceholder(path);
     }
     if (!decoded.image.error.empty()) {
-        if (firstFailure(path))
+        if (firstFailure(path)) {
             log("texture: cannot decode %s (%s); drawing a placeholder", path.c_str(),
                 decoded.image.error.c_str());
+            if (m_damageObserver)
+                m_damageObserver(path, decoded.image.error);
+        }
         return makePlaceholder(path);
     }
     return Texture2D::createWithPixels(decoded.image.width, decoded.image.height,
@@ -218,6 +224,10 @@ TextureCache::Released TextureCache::removeUnusedTextures(unsigned keepPurges) {
     }
     ++m_purges;
     return released;
+}
+
+void TextureCache::setDamageObserver(DamageObserver observer) {
+    m_damageObserver = std::move(observer);
 }
 
 void TextureCache::setPlaceholderSizeProvider(SizeProvider provider) {

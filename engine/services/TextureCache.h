@@ -68,6 +68,10 @@ public:
     void reloadAllTextures();
 
     void setPlaceholderSizeProvider(SizeProvider provider);
+    // Told (on the game thread) of each picture that is missing or cannot be decoded, once per path as
+    // the placeholder is made: a host can tell the player the game's files are damaged.
+    using DamageObserver = std::function<void(const std::string& path, const std::string& what)>;
+    void setDamageObserver(DamageObserver observer);
     void setTargetAliveCheck(TargetAliveCheck check);
 
     // Loads queued or decoding on the worker, not yet handed to the game thread.
@@ -107,6 +111,7 @@ private:
     // Callbacks waiting per path being loaded on the worker (game thread only).
     std::map<std::string, std::vector<Waiter>> m_waiting;
     SizeProvider m_sizeProvider;
+    DamageObserver m_damageObserver;
     TargetAliveCheck m_aliveCheck;
 
     mutable std::mutex m_workerMutex;

@@ -14,6 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/TaskQueue.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/Log.h"
@@ -50,8 +51,9 @@ WebSession::~WebSession() = default;
 
 bool WebSession::setUp() {
     engine::TaskQueue::shared().bindGameThread();
-    m_virtual = m_o.speed.has_value();
-    m_speed = m_o.speed.value_or(1.0);
+    // The tour runs on the virtual clock as fast as the page can (as the desktop's does).
+    m_virtual = m_o.speed.has_value() || !m_o.tourDir.empty();
+    m_speed = m_o.tourDir.empty() ? m_o.speed.value_or(1.0) : 0.0;
     if (m_virtual)
         engine::setClock(&m_virtualClock);
 
@@ -63,6 +65,15 @@ bool WebSession::setUp() {
         m_log.warn("bingo: cannot use the save folder; progress will not be kept");
     engine::FileUtils::shared().setResourceRoot(kAssetDir);
     installManifestSizes(std::string(kAssetDir) + "/manifest");
+    // A damaged or missing picture of the pack is drawn as a stand-in; the page tells the player.
+    engine::TextureCache::shared().setDamageObserver([](const std::string& path, const std::string& what) {
+        EM_ASM(
+            {
+                if (Module.bingoPackDamaged)
+                    Module.bingoPackDamaged(UTF8ToString($0), UTF8ToString($1));
+            },
+            path.c_str(), what.c_str());
+    });
 
     if (auto* host = dynamic_cast<DesktopPlatformHost*>(&PlatformAPI::host()))
         host->setDeviceIdentifier(m_o.deviceId);
@@ -94,8 +105,32 @@ bool WebSession::setUp() {
     m_log.say("bingo: in the page at %dx%d, configuration from %s", m_pixelWidth, m_pixelHeight,
               configHost.c_str());
 
+    // On the virtual clock (?speed=, the tour) the page is silent, as the desktop's headless runs are:
+    // its sounds would play out of time, and decoding and scheduling them slows the frames the run is
+    // about.
+    if (!m_virtual) {
+        auto audio = std::make_unique<PageAudio>();
+        if (audio->ok()) {
+            m_audio = audio.get();
+            engine::AudioEngine::shared().setDevice(std::move(audio));
+        } else {
+            m_log.warn("bingo: this browser gives the page no sound (no WebAudio)");
+        }
+    }
+
     if (m_o.autoplayRounds)
         m_autoplay = std::make_unique<Autoplay>(*m_o.autoplayRounds, stdout);
+    if (!m_o.tourDir.empty()) {
+        WebTour::Host host;
+        host.frame = [this](bool draw) { frame(draw); };
+        host.elapsed = [this] { return m_elapsed; };
+        host.readFrame = [this](int& w, int& h, std::vector<uint8_t>& rgba) {
+            return m_renderer->readPixels(w, h, rgba);
+        };
+        host.enterBackground = [this] { m_app->applicationDidEnterBackground(); };
+        host.enterForeground = [this] { m_app->applicationWillEnterForeground(); };
+        m_tour = std::make_unique<WebTour>(std::move(host));
+    }
     m_app = std::make_unique<GameApplication>();
     m_realStart = emscripten_get_now();
     return m_app->launch();
@@ -118,6 +153,11 @@ bool WebSession::backgroundWorkPending() const {
 }
 
 void WebSession::frame(bool draw) {
+    if (draw && !m_drewFrame) {
+        // The page's load-to-first-frame figure (the web benchmark).
+        m_drewFrame = true;
+        EM_ASM({ Module.bingoFirstFrameAt = performance.now(); });
+    }
     engine::Director* director = engine::Director::getInstance();
     director->setRenderer(draw ? m_renderer.get() : nullptr);
     if (m_virtual) {
@@ -139,8 +179,16 @@ void WebSession::animationFrame() {
     if (m_stopped || m_hidden)
         return;
     updateFrameSize();
+    if (m_audio)
+        m_audio->frame();
     if (!m_virtual) {
         frame(true);
+        return;
+    }
+    if (m_tour) {
+        // The canvas shows the stops' pictures as they are taken.
+        if (!m_tour->step(emscripten_get_now() + kBatchMillis))
+            stop(m_tour->exitStatus());
         return;
     }
     if (m_speed > 0) {

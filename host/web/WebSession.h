@@ -4,7 +4,9 @@
 
 #include "Autoplay.h"
 #include "DesktopOptions.h"
+#include "PageAudio.h"
 #include "SessionLog.h"
+#include "WebTour.h"
 #include "app/GameApplication.h"
 #include "engine/backend/gles2/Gles2Renderer.h"
 #include "engine/services/Clock.h"
@@ -26,6 +28,8 @@ public:
     void pageShown();
 
     void touch(int phase, int id, float cssX, float cssY);
+    // Effects the page's sound has started (nullptr-safe: 0 without sound).
+    int effectsStarted() const { return m_audio ? m_audio->effectsStarted() : 0; }
     void backKey();
 
 private:
@@ -43,10 +47,13 @@ private:
     double m_realStart = 0;
     bool m_stopped = false;
     bool m_hidden = false;
+    bool m_drewFrame = false;
     std::unique_ptr<engine::TrueTypeFontRasterizer> m_fonts;
     std::unique_ptr<engine::Gles2Renderer> m_renderer;
+    PageAudio* m_audio = nullptr;  // owned by the audio engine
     std::unique_ptr<GameApplication> m_app;
     std::unique_ptr<Autoplay> m_autoplay;
+    std::unique_ptr<WebTour> m_tour;
     int m_pixelWidth = 0;
     int m_pixelHeight = 0;
 };

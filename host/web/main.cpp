@@ -86,6 +86,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int bingo_connection_error_shown() {
     return connectionErrorShown(engine::Director::getInstance()->runningScene()) ? 1 : 0;
 }
 
+// Effects the page's sound has started (the page's tests check that a tap is heard).
+extern "C" EMSCRIPTEN_KEEPALIVE int bingo_effects_started() {
+    return g_session ? g_session->effectsStarted() : 0;
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     DesktopOptionsResult parsed = parseDesktopOptions(args);

@@ -5,10 +5,13 @@
 #include <zlib.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "ConfigServer.h"
 #include "WebFolder.h"
@@ -25,7 +28,8 @@ struct RawReply {
 };
 
 // The request line goes out exactly as written (a client library would normalise the path).
-RawReply rawGet(int port, const std::string& target, const std::string& extraHeaders = "") {
+RawReply rawRequest(int port, const std::string& method, const std::string& target,
+                    const std::string& extraHeaders = "") {
     RawReply reply;
     int sock = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -36,8 +40,9 @@ RawReply rawGet(int port, const std::string& target, const std::string& extraHea
         ::close(sock);
         return reply;
     }
-    const std::string request =
-        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extraHeaders + "\r\n";
+    const std::string request = method + " " + target +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extraHeaders +
+                                (method == "POST" ? "Content-Length: 0\r\n" : "") + "\r\n";
     (void)!::write(sock, request.data(), request.size());
     std::string all;
     char buffer[65536];
@@ -51,6 +56,10 @@ RawReply rawGet(int port, const std::string& target, const std::string& extraHea
     if (all.size() > 12)
         reply.status = std::atoi(all.substr(9, 3).c_str());
     return reply;
+}
+
+RawReply rawGet(int port, const std::string& target, const std::string& extraHeaders = "") {
+    return rawRequest(port, "GET", target, extraHeaders);
 }
 
 void writeFile(const fs::path& path, const std::string& text) {
@@ -167,6 +176,61 @@ TEST_F(WebFolderServer, CompressesTheProgramForClientsThatAcceptGzip) {
     out.resize(stream.total_out);
     inflateEnd(&stream);
     EXPECT_EQ(out, std::string(20000, 'w'));
+}
+
+// --control: a test driving a page sets the configuration replies with POST /bingo-control/COMMAND.
+TEST(ConfigServerControl, CommandsSetTheRepliesOnlyWhenEnabledAndOnlyByPost) {
+    configserver::ConfigServer plain;
+    ASSERT_TRUE(plain.start(0));
+    EXPECT_NE(rawRequest(plain.port(), "POST", "/bingo-control/fail").status, 200);
+    EXPECT_EQ(rawGet(plain.port(), "/bingo/android.conf").status, 200);
+    plain.stop();
+
+    configserver::ConfigServer server;
+    server.enableRemoteControl();
+    ASSERT_TRUE(server.start(0));
+    const int port = server.port();
+    struct Case {
+        const char* method;
+        const char* command;
+        int controlStatus;
+        int configStatus;  // what the configuration answers afterwards; 0: a reply without a body; -1: not
+                           // asked
+    } cases[] = {
+        {"POST", "hold-failing", 200, -1}, {"POST", "release", 200, 503}, {"POST", "normal", 200, 200},
+        {"GET", "refuse", 404, 200},       {"POST", "no-such", 404, 200}, {"POST", "refuse", 200, 0},
+        {"POST", "release", 200, 0},       {"POST", "normal", 200, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.command);
+        EXPECT_EQ(rawRequest(port, c.method, std::string("/bingo-control/") + c.command).status,
+                  c.controlStatus);
+        if (c.configStatus < 0)
+            continue;
+        const RawReply config = rawGet(port, "/bingo/android.conf");
+        if (c.configStatus == 0) {
+            EXPECT_TRUE(config.body.empty()) << config.head;  // broken off: no body, no end of chunks
+        } else {
+            EXPECT_EQ(config.status, c.configStatus);
+        }
+    }
+
+    // Held: the request waits until released, then fails.
+    ASSERT_EQ(rawRequest(port, "POST", "/bingo-control/hold-failing").status, 200);
+    const int before = server.requestCount();
+    RawReply held;
+    std::atomic<bool> answered{false};
+    std::thread waiting([&] {
+        held = rawGet(port, "/bingo/android.conf");
+        answered = true;
+    });
+    while (server.requestCount() == before)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(answered.load());
+    ASSERT_EQ(rawRequest(port, "POST", "/bingo-control/release").status, 200);
+    waiting.join();
+    EXPECT_EQ(held.status, 503);
+    server.stop();
 }
 
 TEST(WebFolder, RefusesAMissingFolder) {

@@ -87,18 +87,23 @@ TEST_F(TextureCacheTest, UnloadablePicturesGiveSizedPlaceholdersAndOneLogLine) {
         return std::nullopt;
     });
     test_support::LogCapture log;
+    std::vector<std::pair<std::string, std::string>> damaged;
+    cache.setDamageObserver(
+        [&damaged](const std::string& path, const std::string& what) { damaged.emplace_back(path, what); });
     struct Case {
         const char* path;
         int width;
         int height;
+        bool found;
     };
     const Case cases[] = {
-        {"images/missing.png", 120, 40},
-        {"images/unknown.png", TextureCache::kPlaceholderSide, TextureCache::kPlaceholderSide},
-        {"images/broken.png", TextureCache::kPlaceholderSide, TextureCache::kPlaceholderSide},
+        {"images/missing.png", 120, 40, false},
+        {"images/unknown.png", TextureCache::kPlaceholderSide, TextureCache::kPlaceholderSide, false},
+        {"images/broken.png", TextureCache::kPlaceholderSide, TextureCache::kPlaceholderSide, true},
     };
     for (const auto& c : cases) {
         log.clear();
+        damaged.clear();
         Texture2D* texture = cache.addImage(c.path);
         ASSERT_NE(texture, nullptr);
         EXPECT_TRUE(texture->placeholder()) << c.path;
@@ -107,7 +112,13 @@ TEST_F(TextureCacheTest, UnloadablePicturesGiveSizedPlaceholdersAndOneLogLine) {
         EXPECT_EQ(texture->pixelAt(0, 0), (Color4B{255, 0, 255, 255}));
         EXPECT_EQ(cache.addImage(c.path), texture);
         EXPECT_EQ(log.lines().size(), 1u) << c.path;
+        // The host hears of it once, with what went wrong.
+        ASSERT_EQ(damaged.size(), 1u) << c.path;
+        EXPECT_EQ(damaged[0].first, c.path);
+        EXPECT_EQ(damaged[0].second == "missing", !c.found) << damaged[0].second;
     }
+    cache.addImage("images/ball.png");
+    EXPECT_TRUE(damaged.size() == 1u) << "a good picture is no damage";
 }
 
 TEST_F(TextureCacheTest, AsyncCallbacksRunOnTheGameThreadOnlyWhenDrained) {

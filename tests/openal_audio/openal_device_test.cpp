@@ -315,6 +315,25 @@ TEST_F(OpenAlDeviceTest, MusicLoopsAndPausesWithTheApp) {
               static_cast<size_t>(2 * 44100 * kTrackSeconds));
 }
 
+// Where OpenAL may be called from one thread only (the browser), the owner feeds the music every frame
+// instead of a thread: fed so, a looping track plays on past what the first fill queued.
+TEST_F(OpenAlDeviceTest, MusicFedByItsOwnerLoopsOn) {
+    constexpr double kTrackSeconds = 0.4;
+    writeSound("music/bg.ogg", test_support::vorbisTone(kTrackSeconds, 22050, 2));
+    auto owned = std::make_unique<engine::OpenAlAudioDevice>(nullptr, engine::MusicFeeding::ByCaller);
+    engine::OpenAlAudioDevice& device = *owned;
+    engine::AudioEngine::shared().setDevice(std::move(owned));
+    engine::AudioEngine::shared().playBackgroundMusic("music/bg.ogg", true);
+    EXPECT_EQ(device.musicState(), State::Playing);
+    // The first fill queues four buffers of 8192 frames; beyond them only refills can take it.
+    const int64_t firstFill = 4 * 8192;
+    ASSERT_TRUE(waitFor([&] {
+        device.feedMusic();
+        return device.musicFramesPlayed() > firstFill + static_cast<int64_t>(kTrackSeconds * 22050);
+    }));
+    EXPECT_EQ(device.musicState(), State::Playing);
+}
+
 TEST_F(OpenAlDeviceTest, MusicThatDoesNotLoopEndsOnItsOwn) {
     writeSound("music/jingle.ogg", test_support::vorbisTone(0.3));
     engine::OpenAlAudioDevice& device = installDevice();

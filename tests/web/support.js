@@ -50,13 +50,16 @@ function stopServer(child) {
   });
 }
 
-async function launchBrowser() {
+// `soundNeedsGesture`: the browser's own rule that a page makes sound only after a tap or key
+// (otherwise sound is allowed from the start, as the other tests need no tap).
+async function launchBrowser({ soundNeedsGesture = false } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bingo-chromium-'));
   const args = [
     '--headless', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-quic', '--autoplay-policy=no-user-gesture-required', '--user-data-dir=' + profile,
+    '--disable-quic', '--user-data-dir=' + profile,
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--autoplay-policy=' + (soundNeedsGesture ? 'document-user-activation-required' : 'no-user-gesture-required'),
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
@@ -70,9 +73,16 @@ async function launchBrowser() {
   return browser;
 }
 
-// Opens the page with `query`; its console lines collect in page.lines.
-async function openPage(browser, url, query = '') {
+// Opens the page with `query`; its console lines collect in page.lines. `beforeLoad` runs in the page
+// before any of its scripts (to watch what the page does), with `beforeLoadArg`; `onRequest(request)`
+// answers the page's requests itself (returns true) or lets them go to the server.
+async function openPage(browser, url, query = '', beforeLoad = null, beforeLoadArg = undefined, onRequest = null) {
   const page = await browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad, beforeLoadArg);
+  if (onRequest) {
+    await page.setRequestInterception(true);
+    page.on('request', (request) => { if (!onRequest(request)) request.continue(); });
+  }
   page.lines = [];
   page.waiters = [];
   page.on('console', (message) => {
@@ -103,11 +113,11 @@ function waitForLine(page, pattern, timeoutMs = 240000) {
   });
 }
 
-// Resolves once `probe` (run in the page's own world, where the game's Module is) returns true.
-async function waitForPage(page, probe, timeoutMs = 240000) {
+// Resolves once `probe(...args)` (run in the page's own world, where the game's Module is) returns true.
+async function waitForPage(page, probe, timeoutMs = 240000, ...args) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    if (await page.evaluate(probe)) return;
+    if (await page.evaluate(probe, ...args)) return;
     if (Date.now() > deadline) throw new Error('the page never reached ' + probe + ':\n' + page.lines.join('\n'));
     await new Promise((r) => setTimeout(r, 100));
   }

@@ -125,6 +125,7 @@ struct ConfigServer::State {
     int requests = 0;
     bool held = false;
     int parked = 0;  // requests waiting in the handler while replies are held
+    bool cutting = false;  // replies are cut off after their first line (the client sees no reply)
     bool stopping = false;
 
     std::unique_ptr<httplib::Server> server;
@@ -132,6 +133,7 @@ struct ConfigServer::State {
     int port = 0;
     std::string address = kLoopback;
     std::optional<WebFolder> web;
+    bool remoteControl = false;
 };
 
 namespace {
@@ -221,9 +223,11 @@ bool ConfigServer::start(int port) {
         int status = 200;
         double delay = 0;
         std::optional<std::string> raw;
+        bool cut = false;
         {
             std::unique_lock lock(state.mutex);
             ++state.requests;
+            cut = state.cutting;
             status = state.status;
             delay = state.delaySeconds;
             raw = state.rawBody;
@@ -235,9 +239,28 @@ bool ConfigServer::start(int port) {
             state.wake.wait(lock, [&] { return !state.held || state.stopping; });
             --state.parked;
         }
+        if (cut) {
+            // A reply that breaks off after its status line: to the client it is no reply at all.
+            response.set_chunked_content_provider("application/json",
+                                                  [](size_t, httplib::DataSink&) { return false; });
+            return;
+        }
         response.status = status;
         response.set_content(raw ? *raw : replyBody(engine::clock().seconds()), "application/json");
     });
+    if (state.remoteControl) {
+        // A test driving a page (the browser's screenshot tour) sets the replies as the desktop tour
+        // sets its embedded server's. Only from this machine, and only by POST.
+        server->Post(R"(/bingo-control/([a-z-]+))", [this](const httplib::Request& request,
+                                                           httplib::Response& response) {
+            if (request.remote_addr != kLoopback && request.remote_addr != "::1") {
+                response.status = 403;
+                return;
+            }
+            response.status = control(request.matches[1]) ? 200 : 404;
+            response.set_content(response.status == 200 ? "ok\n" : "unknown command\n", "text/plain");
+        });
+    }
     if (state.web) {
         // The page's threads share memory, which browsers allow only to a cross-origin isolated page.
         server->set_default_headers({{"Cross-Origin-Opener-Policy", "same-origin"},
@@ -304,6 +327,29 @@ std::string ConfigServer::hostUrl() const {
     return "http://" + m_state->address + ":" + std::to_string(m_state->port);
 }
 
+void ConfigServer::enableRemoteControl() {
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->server)
+        m_state->remoteControl = true;
+}
+
+bool ConfigServer::control(const std::string& command) {
+    if (command == "hold-failing") {
+        setStatus(503);
+        holdReplies();
+    } else if (command == "release") {
+        releaseReplies();
+    } else if (command == "refuse") {
+        std::lock_guard lock(m_state->mutex);
+        m_state->cutting = true;
+    } else if (command == "normal") {
+        reset();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool ConfigServer::setWebFolder(const std::string& folder) {
     WebFolder web(folder);
     if (!web.valid() || m_state->server)
@@ -363,6 +409,7 @@ void ConfigServer::reset() {
         m_state->delaySeconds = 0;
         m_state->rawBody.reset();
         m_state->held = false;
+        m_state->cutting = false;
     }
     m_state->wake.notify_all();
 }

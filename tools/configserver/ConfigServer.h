@@ -46,6 +46,13 @@ public:
     // Before start(): every other GET is a file of `folder` (WebFolder), and every reply carries the
     // cross-origin isolation headers the page's threads need. False when the folder is not there.
     bool setWebFolder(const std::string& folder);
+    // Before start(): POST /bingo-control/COMMAND from this machine runs control(COMMAND), so a test
+    // in a browser can set the replies as a program sets an embedded server's.
+    void enableRemoteControl();
+    // "hold-failing" (replies held, then 503), "release" (held replies go), "refuse" (replies break
+    // off before their body, which a client takes for no reply, as a server that is gone), "normal"
+    // (reset()). False for any other command.
+    bool control(const std::string& command);
     // Before start(): the address to listen on (127.0.0.1 unless told otherwise).
     void setListenAddress(const std::string& address);
 

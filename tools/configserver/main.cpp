@@ -25,12 +25,14 @@ void onSignal(int) {
 void printUsage(const char* program) {
     std::printf(
         "usage: %s [--port N] [--config FILE] [--<key> N ...] [--status N] [--delay SECONDS]\n"
-        "          [--body TEXT] [--web DIR] [--listen ADDRESS] [--exit-with-parent 1]\n"
+        "          [--body TEXT] [--web DIR] [--listen ADDRESS] [--control 1] [--exit-with-parent 1]\n"
         "  Serves GET /bingo/android.conf on 127.0.0.1 (port 0 or none: a free port).\n"
         "  --body TEXT: reply with TEXT instead of the configuration (tests of a garbled reply).\n"
         "  --web DIR: also serve the files under DIR (the browser build's page, program and pack),\n"
         "             with the cross-origin isolation headers the page needs; nothing outside DIR.\n"
         "  --listen ADDRESS: listen there instead of 127.0.0.1.\n"
+        "  --control 1: POST /bingo-control/hold-failing|release|refuse|normal from this machine sets\n"
+        "               the replies (the browser's screenshot tour).\n"
         "  --exit-with-parent 1: stop once the process that started it has gone (test drivers).\n"
         "  The reply holds the live \"currentTime\" and these keys (a flag overrides the file):\n",
         program);
@@ -41,8 +43,8 @@ void printUsage(const char* program) {
 
 // The flags that take a value: the server's own and one per configuration key.
 bool knownFlag(const std::string& flag) {
-    for (const char* own :
-         {"--body", "--config", "--delay", "--exit-with-parent", "--listen", "--port", "--status", "--web"}) {
+    for (const char* own : {"--body", "--config", "--control", "--delay", "--exit-with-parent", "--listen",
+                            "--port", "--status", "--web"}) {
         if (flag == own) {
             return true;
         }
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
     int status = 200;
     double delay = 0;
     bool exitWithParent = false;
+    bool remoteControl = false;
     std::string webFolder;
     std::string listenAddress;
     std::optional<std::string> body;
@@ -123,7 +126,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s needs an integer, got '%s'\n", flag.c_str(), value);
             return 2;
         }
-        if (flag == "--exit-with-parent") {
+        if (flag == "--control") {
+            remoteControl = number != 0;
+        } else if (flag == "--exit-with-parent") {
             exitWithParent = number != 0;
         } else if (flag == "--port") {
             port = static_cast<int>(number);
@@ -143,6 +148,8 @@ int main(int argc, char** argv) {
     server.setRawBody(body);
     if (!listenAddress.empty())
         server.setListenAddress(listenAddress);
+    if (remoteControl)
+        server.enableRemoteControl();
     if (!webFolder.empty() && !server.setWebFolder(webFolder)) {
         std::fprintf(stderr, "no folder %s to serve\n", webFolder.c_str());
         return 2;

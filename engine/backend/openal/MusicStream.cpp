@@ -18,7 +18,8 @@ ALenum formatFor(int channels) {
 
 }  // namespace
 
-MusicStream::MusicStream(ALCcontext* context) : m_context(context) {
+MusicStream::MusicStream(ALCcontext* context, MusicFeeding feeding)
+    : m_context(context), m_feedingBy(feeding) {
     alGetError();
     alGenSources(1, &m_source);
     if (alGetError() != AL_NO_ERROR) {
@@ -33,7 +34,9 @@ MusicStream::MusicStream(ALCcontext* context) : m_context(context) {
     }
     alSourcei(m_source, AL_SOURCE_RELATIVE, AL_TRUE);
     m_scratch.resize(kFramesPerBuffer * 2);
-    m_feeder = std::thread([this] { feed(); });
+    if (m_feedingBy == MusicFeeding::OwnThread) {
+        m_feeder = std::thread([this] { feederThread(); });
+    }
 }
 
 MusicStream::~MusicStream() {
@@ -46,7 +49,9 @@ MusicStream::~MusicStream() {
         stopLocked();
     }
     m_wake.notify_all();
-    m_feeder.join();
+    if (m_feeder.joinable()) {
+        m_feeder.join();
+    }
     alDeleteSources(1, &m_source);
     alDeleteBuffers(kBuffers, m_buffers.data());
 }
@@ -193,7 +198,30 @@ bool MusicStream::refillLocked() {
     return queued > 0;
 }
 
+void MusicStream::feedLocked() {
+    const bool anythingQueued = refillLocked();
+    ALint sourceState = AL_STOPPED;
+    alGetSourcei(m_source, AL_SOURCE_STATE, &sourceState);
+    if (sourceState == AL_STOPPED) {
+        if (anythingQueued) {
+            alSourcePlay(m_source);  // the mixer ran dry before we refilled: carry on
+        } else {
+            stopLocked();  // a track that does not loop has ended
+        }
+    }
+}
+
 void MusicStream::feed() {
+    if (m_feedingBy != MusicFeeding::ByCaller || m_source == 0) {
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    if (m_stream && !m_paused) {
+        feedLocked();
+    }
+}
+
+void MusicStream::feederThread() {
     setThreadContext(m_context);
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
@@ -202,16 +230,9 @@ void MusicStream::feed() {
             m_wake.wait(lock, [this] { return m_quit || (m_stream && !m_paused); });
             continue;
         }
-        const bool anythingQueued = refillLocked();
-        ALint sourceState = AL_STOPPED;
-        alGetSourcei(m_source, AL_SOURCE_STATE, &sourceState);
-        if (sourceState == AL_STOPPED) {
-            if (anythingQueued) {
-                alSourcePlay(m_source);  // the mixer ran dry before we refilled: carry on
-            } else {
-                stopLocked();  // a track that does not loop has ended
-                continue;
-            }
+        feedLocked();
+        if (!m_stream) {
+            continue;
         }
         m_wake.wait_for(lock, kFeedInterval);
     }

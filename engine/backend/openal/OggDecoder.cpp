@@ -1,4 +1,7 @@
+// The Ogg stream decoded by libvorbisfile (every native build).
 #include "engine/backend/openal/OggDecoder.h"
+
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <bit>
@@ -8,44 +11,57 @@
 
 namespace engine {
 
+struct OggStream::Decoder {
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+    OggVorbis_File file{};
+    bool opened = false;
+
+    ~Decoder() {
+        if (opened) {
+            ov_clear(&file);
+        }
+    }
+};
+
+namespace {
+
 size_t oggRead(void* buffer, size_t size, size_t count, void* source) {
-    auto* stream = static_cast<OggStream*>(source);
+    auto* stream = static_cast<OggStream::Decoder*>(source);
     if (size == 0) {
         return 0;
     }
-    const size_t left = stream->m_bytes.size() - stream->m_position;
+    const size_t left = stream->bytes.size() - stream->position;
     const size_t items = std::min(count, left / size);
     if (items == 0) {
         return 0;  // also keeps an empty file's null data pointer away from memcpy
     }
-    std::memcpy(buffer, stream->m_bytes.data() + stream->m_position, items * size);
-    stream->m_position += items * size;
+    std::memcpy(buffer, stream->bytes.data() + stream->position, items * size);
+    stream->position += items * size;
     return items;
 }
 
 int oggSeek(void* source, ogg_int64_t offset, int whence) {
-    auto* stream = static_cast<OggStream*>(source);
+    auto* stream = static_cast<OggStream::Decoder*>(source);
     ogg_int64_t base = 0;
     if (whence == SEEK_CUR) {
-        base = static_cast<ogg_int64_t>(stream->m_position);
+        base = static_cast<ogg_int64_t>(stream->position);
     } else if (whence == SEEK_END) {
-        base = static_cast<ogg_int64_t>(stream->m_bytes.size());
+        base = static_cast<ogg_int64_t>(stream->bytes.size());
     } else if (whence != SEEK_SET) {
         return -1;
     }
     const ogg_int64_t target = base + offset;
-    if (target < 0 || target > static_cast<ogg_int64_t>(stream->m_bytes.size())) {
+    if (target < 0 || target > static_cast<ogg_int64_t>(stream->bytes.size())) {
         return -1;
     }
-    stream->m_position = static_cast<size_t>(target);
+    stream->position = static_cast<size_t>(target);
     return 0;
 }
 
 long oggTell(void* source) {
-    return static_cast<long>(static_cast<OggStream*>(source)->m_position);
+    return static_cast<long>(static_cast<OggStream::Decoder*>(source)->position);
 }
-
-namespace {
 
 int closeNothing(void*) {
     return 0;  // the bytes belong to the stream object
@@ -59,6 +75,8 @@ void setError(std::string* error, const char* text) {
 
 }  // namespace
 
+OggStream::OggStream() : m_decoder(std::make_unique<Decoder>()) {}
+
 std::unique_ptr<OggStream> OggStream::open(std::vector<uint8_t> bytes, std::string* error) {
     // A resource larger than `long` can address cannot be seeked by vorbisfile (32-bit phones).
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<long>::max())) {
@@ -66,14 +84,15 @@ std::unique_ptr<OggStream> OggStream::open(std::vector<uint8_t> bytes, std::stri
         return nullptr;
     }
     std::unique_ptr<OggStream> stream(new OggStream());
-    stream->m_bytes = std::move(bytes);
+    Decoder& decoder = *stream->m_decoder;
+    decoder.bytes = std::move(bytes);
     const ov_callbacks callbacks{oggRead, oggSeek, closeNothing, oggTell};
-    if (ov_open_callbacks(stream.get(), &stream->m_file, nullptr, 0, callbacks) != 0) {
+    if (ov_open_callbacks(&decoder, &decoder.file, nullptr, 0, callbacks) != 0) {
         setError(error, "not an Ogg Vorbis stream");
         return nullptr;
     }
-    stream->m_opened = true;
-    const vorbis_info* info = ov_info(&stream->m_file, -1);
+    decoder.opened = true;
+    const vorbis_info* info = ov_info(&decoder.file, -1);
     if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate <= 0 ||
         info->rate > 192000) {
         setError(error, "unsupported channel count or sample rate");
@@ -84,14 +103,10 @@ std::unique_ptr<OggStream> OggStream::open(std::vector<uint8_t> bytes, std::stri
     return stream;
 }
 
-OggStream::~OggStream() {
-    if (m_opened) {
-        ov_clear(&m_file);
-    }
-}
+OggStream::~OggStream() = default;
 
 int64_t OggStream::frames() const {
-    const ogg_int64_t total = ov_pcm_total(const_cast<OggVorbis_File*>(&m_file), -1);
+    const ogg_int64_t total = ov_pcm_total(&m_decoder->file, -1);
     return total > 0 ? static_cast<int64_t>(total) : 0;
 }
 
@@ -106,8 +121,8 @@ size_t OggStream::read(int16_t* out, size_t capacity) {
         const size_t bytesLeft = (capacity - filled) * sizeof(int16_t);
         const int chunk = static_cast<int>(std::min<size_t>(bytesLeft, 1 << 16));
         int section = 0;
-        const long got =
-            ov_read(&m_file, reinterpret_cast<char*>(out + filled), chunk, kBigEndian, 2, 1, &section);
+        const long got = ov_read(&m_decoder->file, reinterpret_cast<char*>(out + filled), chunk, kBigEndian,
+                                 2, 1, &section);
         if (got == OV_HOLE && ++damagedInARow < 32) {
             continue;
         }
@@ -116,7 +131,7 @@ size_t OggStream::read(int16_t* out, size_t capacity) {
         }
         damagedInARow = 0;
         // A chained stream whose later part has another channel count would garble the output.
-        const vorbis_info* info = ov_info(&m_file, section);
+        const vorbis_info* info = ov_info(&m_decoder->file, section);
         if (info == nullptr || info->channels != m_channels) {
             break;
         }
@@ -126,33 +141,7 @@ size_t OggStream::read(int16_t* out, size_t capacity) {
 }
 
 bool OggStream::rewind() {
-    return ov_pcm_seek(&m_file, 0) == 0;
-}
-
-std::optional<PcmSound> decodeOgg(std::vector<uint8_t> bytes, std::string* error) {
-    std::unique_ptr<OggStream> stream = OggStream::open(std::move(bytes), error);
-    if (!stream) {
-        return std::nullopt;
-    }
-    PcmSound sound;
-    sound.channels = stream->channels();
-    sound.sampleRate = stream->sampleRate();
-    // The header's length is a hint only: a damaged file may claim anything.
-    const int64_t hinted = std::min<int64_t>(stream->frames(), int64_t{sound.sampleRate} * 60);
-    sound.samples.reserve(static_cast<size_t>(hinted) * static_cast<size_t>(sound.channels));
-    std::vector<int16_t> chunk(8192);
-    for (;;) {
-        const size_t got = stream->read(chunk.data(), chunk.size());
-        if (got == 0) {
-            break;
-        }
-        sound.samples.insert(sound.samples.end(), chunk.begin(), chunk.begin() + static_cast<long>(got));
-    }
-    if (sound.samples.empty()) {
-        setError(error, "no samples");
-        return std::nullopt;
-    }
-    return sound;
+    return ov_pcm_seek(&m_decoder->file, 0) == 0;
 }
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vorbis/vorbisfile.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,9 +9,10 @@
 
 namespace engine {
 
-// An Ogg Vorbis sound read by libvorbisfile from bytes in memory (resources come through FileUtils,
-// which may not be a plain folder on every platform). Output is interleaved signed 16-bit PCM in the
-// machine's byte order, one or two channels.
+// An Ogg Vorbis sound read from bytes in memory (resources come through FileUtils, which may not be a
+// plain folder on every platform). Output is interleaved signed 16-bit PCM in the machine's byte order,
+// one or two channels. The decoder behind it is libvorbisfile (OggDecoder.cpp) where the system has it,
+// stb_vorbis in the browser (backend/web/StbOggDecoder.cpp).
 class OggStream {
 public:
     // Nothing when the bytes are not a Vorbis stream of one or two channels; `error` says why.
@@ -33,19 +32,15 @@ public:
     // Back to the first sample (for looping music).
     bool rewind();
 
-private:
-    OggStream() = default;
+    // The decoder's own state, defined by the file that implements the stream.
+    struct Decoder;
 
-    std::vector<uint8_t> m_bytes;
-    size_t m_position = 0;
-    OggVorbis_File m_file{};
-    bool m_opened = false;
+private:
+    OggStream();
+
+    std::unique_ptr<Decoder> m_decoder;
     int m_channels = 0;
     int m_rate = 0;
-
-    friend size_t oggRead(void*, size_t, size_t, void*);
-    friend int oggSeek(void*, ogg_int64_t, int);
-    friend long oggTell(void*);
 };
 
 struct PcmSound {

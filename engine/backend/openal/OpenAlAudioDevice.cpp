@@ -18,7 +18,7 @@ ALenum formatFor(int channels) {
 
 }  // namespace
 
-OpenAlAudioDevice::OpenAlAudioDevice(const char* deviceName) {
+OpenAlAudioDevice::OpenAlAudioDevice(const char* deviceName, MusicFeeding musicFeeding) {
     m_device = alcOpenDevice(deviceName);
     if (m_device == nullptr) {
         log("audio: no OpenAL output device; sounds are off");
@@ -37,7 +37,7 @@ OpenAlAudioDevice::OpenAlAudioDevice(const char* deviceName) {
     }
     const ALCchar* name = alcGetString(m_device, ALC_DEVICE_SPECIFIER);
     m_deviceName = name != nullptr ? name : "";
-    m_music = std::make_unique<MusicStream>(m_context);
+    m_music = std::make_unique<MusicStream>(m_context, musicFeeding);
     if (!m_music->ok()) {
         log("audio: no OpenAL source for the music");
     }
@@ -293,6 +293,12 @@ void OpenAlAudioDevice::resumeMusic() {
 void OpenAlAudioDevice::setMusicVolume(float volume) {
     if (ok()) {
         m_music->setVolume(volume);
+    }
+}
+
+void OpenAlAudioDevice::feedMusic() {
+    if (ok()) {
+        m_music->feed();
     }
 }
 

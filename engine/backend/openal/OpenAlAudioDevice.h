@@ -23,8 +23,10 @@ namespace engine {
 // (its clean-up and its music keep to their own context). Game thread only.
 class OpenAlAudioDevice final : public AudioDevice {
 public:
-    // `deviceName` nullptr: the system's default output.
-    explicit OpenAlAudioDevice(const char* deviceName = nullptr);
+    // `deviceName` nullptr: the system's default output. With MusicFeeding::ByCaller the owner calls
+    // feedMusic() every frame (OpenAL on one thread only, as in the browser).
+    explicit OpenAlAudioDevice(const char* deviceName = nullptr,
+                               MusicFeeding musicFeeding = MusicFeeding::OwnThread);
     ~OpenAlAudioDevice() override;
     OpenAlAudioDevice(const OpenAlAudioDevice&) = delete;
     OpenAlAudioDevice& operator=(const OpenAlAudioDevice&) = delete;
@@ -44,6 +46,9 @@ public:
     void pauseMusic() override;
     void resumeMusic() override;
     void setMusicVolume(float volume) override;
+
+    // Tops the music's buffers up (MusicFeeding::ByCaller); harmless otherwise.
+    void feedMusic();
 
     // What the mixer is doing, for diagnostics and tests.
     bool isEffectPlaying(unsigned id);

@@ -35,6 +35,9 @@
     if (params.has(name)) args.push('--' + name, params.get(name));
   }
   if (params.has('verbose')) args.push('--verbose');
+  // The desktop's screenshot tour, from a fresh save that is never kept (see tourControl below).
+  const touring = params.has('screenshot-tour');
+  if (touring) args.push('--screenshot-tour', '/tour');
   args.push('--device-id', deviceId());
 
   // --size fixes the canvas's pixels; otherwise it fills the window (the game letterboxes itself).
@@ -94,6 +97,7 @@
 
   function mountSaveFolder() {
     FS.mkdir('/save');
+    if (touring) return;  // the tour plays a new player in memory, over no one's save
     let indexedDbThere = false;
     try {
       indexedDbThere = typeof indexedDB !== 'undefined' && indexedDB !== null;
@@ -118,6 +122,51 @@
     });
   }
 
+  // The tour sets the configuration server's replies as the desktop tour sets its embedded server's:
+  // POST /bingo-control/COMMAND (bingo-config-server --control 1). The game polls the state: 0 while
+  // the command travels, 1 done, -1 refused.
+  function tourControl(command, done) {
+    Module.bingoTourControlState = 0;
+    fetch('/bingo-control/' + command, { method: 'POST' })
+      .then((reply) => { Module.bingoTourControlState = reply.ok ? 1 : -1; })
+      .catch(() => { Module.bingoTourControlState = -1; })
+      .finally(() => { if (done) done(Module.bingoTourControlState); });
+  }
+  // Before the game starts: its first check meets held, failing replies (the tour's first stops).
+  function prepareTour() {
+    if (!touring) return;
+    addRunDependency('bingo-tour');
+    tourControl('hold-failing', function (state) {
+      if (state !== 1) {
+        failLoading('The screenshot tour needs the page served by bingo-config-server --control 1.');
+        return;
+      }
+      removeRunDependency('bingo-tour');
+    });
+  }
+  // Each stop's picture, kept as a PNG data URL by its name for whoever drives the page.
+  const pictureCanvas = document.createElement('canvas');
+  function tourPicture(name, pointer, width, height) {
+    pictureCanvas.width = width;
+    pictureCanvas.height = height;
+    const context = pictureCanvas.getContext('2d');
+    const image = context.createImageData(width, height);
+    image.data.set(Module.HEAPU8.subarray(pointer, pointer + width * height * 4));
+    context.putImageData(image, 0, 0);
+    Module.bingoTourPictures[name] = pictureCanvas.toDataURL('image/png');
+  }
+
+  // A picture of the pack that is missing or cannot be decoded (the download was damaged): the game
+  // draws a stand-in and goes on; the player learns why and what to do.
+  const damaged = [];
+  function packDamaged(path, what) {
+    damaged.push({ path, what });
+    const more = damaged.length > 1 ? ' and ' + (damaged.length - 1) + ' more' : '';
+    showMessage('Some of the game\'s files arrived damaged (' + damaged[0].path + ': ' + damaged[0].what + more +
+                '): the game shows stand-ins for them. Reload the page to download them again; ' +
+                'your saved game is kept.');
+  }
+
   let failed = false;
   function failLoading(what) {
     if (failed) return;
@@ -134,7 +183,7 @@
   window.Module = {
     canvas: canvas,
     arguments: args,
-    preRun: [mountSaveFolder],
+    preRun: [mountSaveFolder, prepareTour],
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     setStatus: function (text) {
@@ -146,6 +195,16 @@
     monitorRunDependencies: function () {},
     onAbort: function (what) { failLoading('The game stopped (' + what + ').'); },
     persistFiles: persist,
+    // No write to IndexedDB under way or asked for (tests wait for it before reading the database).
+    bingoStorageIdle: function () { return !syncing && !syncAgain; },
+    bingoPackDamaged: packDamaged,
+    bingoTourControl: tourControl,
+    bingoTourPicture: tourPicture,
+    bingoTourPictures: {},
+    // The web benchmark: the tour holds at this stop, noting each frame's milliseconds.
+    bingoBenchStop: params.get('bench-hold') || undefined,
+    bingoBenchFrameMillis: [],
+    bingoBenchFrame: function (millis) { Module.bingoBenchFrameMillis.push(millis); },
     bingoStarted: function () {
       statusLine.hidden = true;
       canvas.focus();
