@@ -381,8 +381,7 @@ bool PendingGrants::hasUntaken() {
     return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& entry) { return !entry.taken; });
 }
 
-void PendingGrants::forget(uint64_t sequence) {
-    std::unique_lock lock(m_mutex);
+bool PendingGrants::eraseBooked(uint64_t sequence) {
     bool inFile = false;
     auto booked = [&](const Entry& entry) {
         bool gone = entry.taken && entry.grant.sequence <= sequence;
@@ -391,6 +390,12 @@ void PendingGrants::forget(uint64_t sequence) {
     };
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), booked), m_entries.end());
     m_lastSequence = std::max(m_lastSequence, sequence);
+    return inFile;
+}
+
+void PendingGrants::forget(uint64_t sequence) {
+    std::unique_lock lock(m_mutex);
+    const bool inFile = eraseBooked(sequence);
     if (inFile && m_usable) {
         rewrite(lock);
     }
@@ -412,14 +417,7 @@ bool PendingGrants::forgetBooked(uint64_t durableFlushes) {
     m_forgetSequence = 0;
     m_forgetAfterFlush = 0;
     std::unique_lock lock(m_mutex);
-    bool inFile = false;
-    auto booked = [&](const Entry& entry) {
-        bool gone = entry.taken && entry.grant.sequence <= sequence;
-        inFile |= gone && entry.inFile;
-        return gone;
-    };
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), booked), m_entries.end());
-    m_lastSequence = std::max(m_lastSequence, sequence);
+    const bool inFile = eraseBooked(sequence);
     if (!inFile || !m_usable || m_rewriterRunning) {
         // A rewrite already on its way takes the grants it finds, so these leave the file with the next.
         return false;

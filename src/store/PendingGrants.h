@@ -91,6 +91,8 @@ private:
     // Writes the whole file anew (a temporary file, synced, renamed over it, the folder synced), the
     // lock released while it syncs. True when every grant it holds is durable.
     bool rewrite(std::unique_lock<std::mutex>& lock);
+    // Drops the booked grants up to `sequence` (the lock held); true when any of them is in the file.
+    bool eraseBooked(uint64_t sequence);
     // The same for the first open, when no other thread can use the file yet.
     bool rewriteAtOpenLocked();
     std::string contentsLocked() const;
