@@ -64,35 +64,111 @@
   // The save folder: IDBFS on /save, read from IndexedDB before the game starts and written back after
   // every durable flush of the store and when the page is hidden. When it cannot be read, nothing is
   // ever written back, so a save the browser still holds is never replaced by an empty one.
+  //
+  // Writing back does not use FS.syncfs: that first lists the database's keys in a transaction of its
+  // own, so a write asked for while the page goes away never reaches the database, and it compares
+  // modification times, so a file changed twice in one millisecond looks unchanged the second time.
+  // Instead each write reads the folder at once and puts what changed in one transaction, opened in the
+  // same turn as the call; transactions on one store commit in the order they were made, so the last one
+  // leaves the folder as it was last. The records are IDBFS's own, so the next start reads them back.
   let storageUsable = false;
-  let syncing = false;
-  let syncAgain = false;
-  let vanishedRetries = 0;
+  let saveDatabase = null;
+  let stored = new Map();  // path -> the bytes the database holds (null for a folder)
+  let refusalShown = false;
+  let writesInFlight = 0;
+
+  function saveFolderEntries() {
+    const entries = new Map();
+    const pending = ['/save'];
+    while (pending.length) {
+      const folder = pending.pop();
+      for (const name of FS.readdir(folder)) {
+        if (name === '.' || name === '..') continue;
+        const path = folder + '/' + name;
+        const stat = FS.stat(path);
+        if (FS.isDir(stat.mode)) {
+          pending.push(path);
+          entries.set(path, { timestamp: stat.mtime, mode: stat.mode });
+        } else if (FS.isFile(stat.mode)) {
+          entries.set(path, { timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path) });
+        }
+      }
+    }
+    return entries;
+  }
+
+  function sameBytes(a, b) {
+    if (a === b) return true;
+    if (!a || !b || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; ++i) {
+      if (a[i] !== b[i]) return false;
+    }
+    return true;
+  }
+
+  function storageRefused(error) {
+    console.error('bingo: writing the save to IndexedDB failed: ' + ((error && (error.message || error.name)) || error));
+    if (refusalShown) return;
+    refusalShown = true;
+    showMessage('The browser refused to store the save (' + ((error && (error.message || error.name)) || error) +
+                '): progress from now on may not be kept.');
+  }
+
   function persist() {
-    if (!storageUsable) return;
-    if (syncing) {
-      syncAgain = true;
+    if (!storageUsable || !saveDatabase) return;
+    let entries;
+    try {
+      entries = saveFolderEntries();
+    } catch (error) {
+      storageRefused(error);
       return;
     }
-    syncing = true;
-    FS.syncfs(false, function (error) {
-      syncing = false;
-      if (error && error.errno === 44 && ++vanishedRetries < 20) {
-        // A file the write had listed was renamed or removed by the game meanwhile (ENOENT): the
-        // next write sees the folder as it is now.
-        syncAgain = true;
-      } else if (error) {
-        showMessage('The browser refused to store the save (' + (error.message || error) +
-                    '): progress from now on may not be kept.');
-      } else {
-        vanishedRetries = 0;
-        Module.bingoPersisted = (Module.bingoPersisted || 0) + 1;
+    const changed = [];
+    for (const [path, entry] of entries) {
+      const before = stored.get(path);
+      if (before === undefined || !sameBytes(before, entry.contents || null)) changed.push(path);
+    }
+    const removed = [];
+    for (const path of stored.keys()) {
+      if (!entries.has(path)) removed.push(path);
+    }
+    if (!changed.length && !removed.length) return;
+    const before = stored;
+    let transaction;
+    try {
+      transaction = saveDatabase.transaction(['FILE_DATA'], 'readwrite');
+      const store = transaction.objectStore('FILE_DATA');
+      for (const path of changed.sort()) store.put(entries.get(path), path);
+      for (const path of removed.sort().reverse()) store.delete(path);
+    } catch (error) {
+      if (transaction) {
+        try { transaction.abort(); } catch (e) { /* already over */ }
       }
-      if (syncAgain) {
-        syncAgain = false;
-        persist();
-      }
-    });
+      storageRefused(error);
+      return;
+    }
+    // What this transaction writes counts as stored from now on, so the next write puts only what
+    // changes after it; if it fails, the next write puts everything again.
+    stored = new Map();
+    for (const [path, entry] of entries) stored.set(path, entry.contents || null);
+    const failed = function (event) {
+      if (event) event.preventDefault();
+      const known = new Set([...before.keys(), ...stored.keys()]);
+      stored = new Map();
+      for (const path of known) stored.set(path, undefined);
+      storageRefused(transaction.error || (event && event.target && event.target.error) || 'aborted');
+    };
+    ++writesInFlight;
+    transaction.oncomplete = function () {
+      --writesInFlight;
+      Module.bingoPersisted = (Module.bingoPersisted || 0) + 1;
+    };
+    transaction.onabort = function (event) {
+      --writesInFlight;
+      failed(event);
+    };
+    // The page may be going away: ask for the commit now rather than when this turn ends.
+    if (typeof transaction.commit === 'function') transaction.commit();
   }
 
   function mountSaveFolder() {
@@ -116,7 +192,15 @@
         showMessage('The browser refused the saved game (' + (error.message || error) + '): the game ' +
                     'runs, but progress will not be kept (and the save the browser holds is left alone).');
       } else {
-        storageUsable = true;
+        saveDatabase = IDBFS.dbs['/save'] || null;
+        storageUsable = saveDatabase !== null;
+        if (storageUsable) {
+          try {
+            for (const [path, entry] of saveFolderEntries()) stored.set(path, entry.contents || null);
+          } catch (e) {
+            stored = new Map();
+          }
+        }
       }
       removeRunDependency('bingo-save');
     });
@@ -196,7 +280,7 @@
     onAbort: function (what) { failLoading('The game stopped (' + what + ').'); },
     persistFiles: persist,
     // No write to IndexedDB under way or asked for (tests wait for it before reading the database).
-    bingoStorageIdle: function () { return !syncing && !syncAgain; },
+    bingoStorageIdle: function () { return writesInFlight === 0; },
     bingoPackDamaged: packDamaged,
     bingoTourControl: tourControl,
     bingoTourPicture: tourPicture,
