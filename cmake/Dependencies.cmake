@@ -38,7 +38,9 @@ if(NOT DEFINED JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})
 endif()
 find_package(JNI)
 if(BINGO_DESKTOP)
-    pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_ttf)
+    pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_image)
+    # Text for the pack's pictures: only the asset generator draws with it.
+    pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 endif()
 # OpenGL ES 2.0 and EGL (Debian's libgles-dev and libegl-dev; Mesa drives them on the desktop): the
 # phone's renderer, and the offscreen contexts its tests and the headless program draw into.

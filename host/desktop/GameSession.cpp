@@ -32,6 +32,7 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/Clock.h"
+#include "engine/services/DeferredAudioDevice.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/Log.h"
@@ -119,6 +120,8 @@ private:
     const char* m_argv0;
     SessionLog m_log;
     std::unique_ptr<engine::DesktopPlatform> m_platform;
+    // The window's sound device, opened after the first frame (owned by the audio engine).
+    engine::DeferredAudioDevice* m_audio = nullptr;
     // --reference-dir: the SDL renderer drawing each picture's frame again.
     std::unique_ptr<engine::DesktopPlatform> m_reference;
     std::unique_ptr<engine::TrueTypeFontRasterizer> m_fonts;
@@ -215,13 +218,15 @@ bool Session::setUp() {
     } else {
         m_platform = engine::DesktopPlatform::createWindow("Bingo", m_o.width, m_o.height, &error, kind);
         if (m_platform) {
-            // The phone's sound path (OpenAL Soft, Ogg Vorbis). The sound libraries under it print their
-            // complaints (no sound server, no card) on stderr while it probes them: they go to the log.
-            std::unique_ptr<engine::OpenAlAudioDevice> audio;
-            {
-                engine::StderrToEngineLog quiet("audio library: ");
-                audio = std::make_unique<engine::OpenAlAudioDevice>();
-            }
+            // The phone's sound path (OpenAL Soft, Ogg Vorbis), opened once the first frame is on the
+            // screen (the sound server's libraries would delay it). The libraries print their complaints
+            // (no sound server, no card) on stderr while they probe: they go to the log.
+            auto audio =
+                std::make_unique<engine::DeferredAudioDevice>([]() -> std::unique_ptr<engine::AudioDevice> {
+                    engine::StderrToEngineLog quiet("audio library: ");
+                    return std::make_unique<engine::OpenAlAudioDevice>();
+                });
+            m_audio = audio.get();
             engine::AudioEngine::shared().setDevice(std::move(audio));
             // One line per click, so a session (or a test driving the window) can see input arrive.
             m_platform->setClickObserver([](int x, int y) { engine::log("desktop: click at %d,%d", x, y); });
@@ -270,6 +275,7 @@ void Session::tearDown() {
     engine::FontRasterizer::install(nullptr);
     m_fonts.reset();
     engine::AudioEngine::shared().setDevice(nullptr);
+    m_audio = nullptr;
     m_reference.reset();
     m_platform.reset();
     if (m_server)
@@ -400,6 +406,8 @@ int Session::runWindow() {
             m_log.say("bingo: first frame presented: %s", startupReportLine().c_str());
             return 0;
         }
+        if (m_audio && !m_audio->opened())
+            m_audio->open();
         if (autoplayDone())
             return m_autoplay->exitStatus();
         if (m_platform->inSimulatedBackground())

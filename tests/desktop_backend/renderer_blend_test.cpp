@@ -321,8 +321,12 @@ TEST_F(RendererBlendTest, AdditiveSolidQuadsAddTheirColour) {
 TEST_F(RendererBlendTest, ATextureFreedWhileTheRendererLivesIsDroppedSafely) {
     {
         auto texture = desktop_test::solidTexture(4, 4, {200, 100, 40, 255});
-        draw({desktop_test::quadOver(Rect(16, 16, 32, 32), texture.get(), {255, 255, 255, 255},
-                                     BlendFunc::brighten())});
+        // Showing parts of texels, it is drawn from an SDL texture of its own (not the atlas).
+        engine::DrawQuad quad =
+            desktop_test::quadOver(Rect(16, 16, 32, 32), texture.get(), {255, 255, 255, 255});
+        for (auto& vertex : quad.vertices)
+            vertex.texel = {vertex.texel.x == 0 ? 0.5f : 3.5f, vertex.texel.y == 0 ? 0.5f : 3.5f};
+        draw({quad});
         ASSERT_NE(texture->backendHandle(), nullptr);
     }
     // The next frame forgets the freed handle; ASan reports any use after free.

@@ -65,6 +65,24 @@ int factorIndex(BlendFactor f) {
 
 void releaseHandle(void* raw);
 
+// Pages as big as this or as the renderer allows, a power of two so that texel positions divide into
+// texture coordinates exactly.
+constexpr int kPreferredPageSide = 4096;
+// Released pictures leave their pages this often.
+constexpr uint64_t kSweepEveryFrames = 30;
+
+int atlasPageSide(const SDL_RendererInfo* info) {
+    int limit = kPreferredPageSide;
+    if (info && info->max_texture_width > 0)
+        limit = std::min(limit, info->max_texture_width);
+    if (info && info->max_texture_height > 0)
+        limit = std::min(limit, info->max_texture_height);
+    int side = 64;
+    while (side * 2 <= limit)
+        side *= 2;
+    return side;
+}
+
 }  // namespace
 
 SdlRenderer::BlendPlan SdlRenderer::preferredPlan(BlendFunc blend) {
@@ -102,7 +120,9 @@ SdlRenderer::BlendPlan SdlRenderer::planFor(BlendFunc blend, SDL_Texture* probe)
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer), m_id(g_nextRendererId++) {
     SDL_RendererInfo info{};
-    m_software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const bool known = SDL_GetRendererInfo(renderer, &info) == 0;
+    m_software = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    m_atlas = std::make_unique<AtlasPages>(atlasPageSide(known ? &info : nullptr));
     static std::once_flag releaserSet;
     std::call_once(releaserSet, [] { Texture2D::setHandleReleaser(releaseHandle); });
 }
@@ -118,6 +138,8 @@ SdlRenderer::~SdlRenderer() {
         h->renderer = nullptr;
     }
     for (SDL_Texture* t : m_frameTemporaries)
+        SDL_DestroyTexture(t);
+    for (SDL_Texture* t : m_pageTextures)
         SDL_DestroyTexture(t);
     if (m_scratchTexture)
         SDL_DestroyTexture(m_scratchTexture);
@@ -231,10 +253,87 @@ void SdlRenderer::beginFrame(const Viewport& viewport) {
             ++it;
         }
     }
+    if (++m_frames % kSweepEveryFrames == 0)
+        sweepAtlas();
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
+}
+
+SDL_Texture* SdlRenderer::pageTexture(size_t page) {
+    while (m_pageTextures.size() <= page) {
+        const int side = m_atlas->pageSize();
+        SDL_Texture* made =
+            SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, side, side);
+        if (!made) {
+            static bool logged = false;
+            if (!logged) {
+                log("renderer: cannot create an atlas page of %dx%d: %s", side, side, SDL_GetError());
+                logged = true;
+            }
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(made, m_smoothScaling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        const std::vector<uint8_t> white = AtlasPages::whiteBlock();
+        const SDL_Rect block{0, 0, AtlasPages::kWhiteBlock, AtlasPages::kWhiteBlock};
+        SDL_UpdateTexture(made, &block, white.data(), AtlasPages::kWhiteBlock * 4);
+        m_pageTextures.push_back(made);
+    }
+    return m_pageTextures[page];
+}
+
+void SdlRenderer::uploadToPage(const AtlasPages::Pixels& pixels, const AtlasPages::Place& place) {
+    SDL_Texture* page = pageTexture(size_t(place.page));
+    if (!page || !pixels)
+        return;
+    AtlasPages::bordered(pixels->data(), place.width, place.height, m_bordered);
+    const int b = AtlasPages::kBorder;
+    const SDL_Rect area{place.x - b, place.y - b, place.width + 2 * b, place.height + 2 * b};
+    SDL_UpdateTexture(page, &area, m_bordered.data(), area.w * 4);
+}
+
+bool SdlRenderer::atlasSourceFor(const Texture2D* texture, AtlasSource& source) {
+    if (!texture)
+        return false;
+    bool placedNow = false;
+    const AtlasPages::Place* place = m_atlas->placeFor(*texture, placedNow);
+    if (!place)
+        return false;
+    if (placedNow)
+        uploadToPage(texture->pixels(), *place);
+    SDL_Texture* page = size_t(place->page) < m_pageTextures.size() ? m_pageTextures[size_t(place->page)]
+                                                                    : pageTexture(size_t(place->page));
+    if (!page)
+        return false;
+    source.texture = page;
+    source.originX = float(place->x);
+    source.originY = float(place->y);
+    source.inverseSize = 1.0f / float(m_atlas->pageSize());
+    return true;
+}
+
+void SdlRenderer::sweepAtlas() {
+    m_atlas->sweep([this](const AtlasPages::Pixels& pixels, const AtlasPages::Place& place) {
+        uploadToPage(pixels, place);
+    });
+    while (m_pageTextures.size() > std::max<size_t>(m_atlas->pageCount(), 1)) {
+        SDL_DestroyTexture(m_pageTextures.back());
+        m_pageTextures.pop_back();
+    }
+}
+
+bool SdlRenderer::atlasCorners(const DrawQuad& q, SDL_Vertex corners[4], SDL_Texture*& texture) {
+    AtlasSource source;
+    if (!atlasSourceFor(q.texture, source))
+        return false;
+    // From the quad's own texel positions: whole texels land on exact page coordinates.
+    for (int i = 0; i < 4; ++i) {
+        corners[i].tex_coord = SDL_FPoint{(source.originX + q.vertices[i].texel.x) * source.inverseSize,
+                                          (source.originY + q.vertices[i].texel.y) * source.inverseSize};
+    }
+    texture = source.texture;
+    return true;
 }
 
 SDL_Rect SdlRenderer::clipRectFor(const DrawList& frame, int index) const {
@@ -327,10 +426,14 @@ void SdlRenderer::submit(const DrawList& frame) {
     for (const DrawQuad& q : frame.quads()) {
         if (q.color.a == 0)
             continue;
-        SDL_Texture* tex = textureFor(q.texture);
-        if (q.texture && !tex)
-            continue;  // nothing to draw it with; the texture logged once
-        const BlendPlan plan = planFor(q.blend, tex);
+        if (q.texture && (!q.texture->data() || q.texture->pixelsWide() <= 0 || q.texture->pixelsHigh() <= 0))
+            continue;  // nothing to draw it with
+        AtlasSource atlas;
+        const bool atlased = atlasSourceFor(q.texture, atlas);
+        SDL_Texture* own = q.texture && !atlased ? textureFor(q.texture) : nullptr;
+        if (q.texture && !atlased && !own)
+            continue;  // the texture logged once
+        const BlendPlan plan = planFor(q.blend, atlased ? atlas.texture : own);
         const int scissor = q.scissorIndex;
         const SDL_Rect clip = scissor == runScissor ? runClip : clipRectFor(frame, scissor);
         // SDL's software renderer fills untextured triangles with plain alpha blending whatever the mode
@@ -344,11 +447,6 @@ void SdlRenderer::submit(const DrawList& frame) {
         }
         SDL_Color colour{q.color.r, q.color.g, q.color.b, q.color.a};
         if (plan.path == BlendPath::Custom) {
-            if (q.texture) {
-                tex = premultipliedTextureFor(q.texture);
-                if (!tex)
-                    continue;
-            }
             const unsigned a = colour.a;
             colour.r = static_cast<uint8_t>((colour.r * a + 127) / 255);
             colour.g = static_cast<uint8_t>((colour.g * a + 127) / 255);
@@ -385,26 +483,20 @@ void SdlRenderer::submit(const DrawList& frame) {
         if (fit == ClipFit::Outside)
             continue;
         RectangleCopy copy;
-        if (m_software && q.texture && fit == ClipFit::Whole && asRectangleCopy(corners, q.vertices, copy)) {
-            // SDL's software renderer scales and turns a copy into a scratch surface and then blends it
-            // pixel for pixel: several times faster than blending while scaling (an upright quad given as
-            // geometry) or rasterising triangles (a turned one).
+        if (m_software && q.texture && fit == ClipFit::Whole &&
+            asQuarterTurnedCopy(corners, q.vertices, copy)) {
             flush(runTexture, runMode);
             if (scissor != runScissor) {
                 SDL_RenderSetClipRect(m_renderer, &clip);
                 runScissor = scissor;
                 runClip = clip;
             }
-            SDL_SetTextureBlendMode(tex, plan.mode);
-            SDL_SetTextureColorMod(tex, colour.r, colour.g, colour.b);
-            SDL_SetTextureAlphaMod(tex, colour.a);
-            SDL_RenderCopyExF(m_renderer, tex, &copy.source, &copy.target, copy.angle, nullptr, copy.flip);
-            // Geometry of the same texture takes its colour from the vertices alone.
-            SDL_SetTextureColorMod(tex, 255, 255, 255);
-            SDL_SetTextureAlphaMod(tex, 255);
-            ++m_calls;
+            drawCopy(own ? own : textureFor(q.texture), copy, plan.mode, colour);
             continue;
         }
+        SDL_Texture* tex = sourceFor(q, corners, fit, plan, own, runTexture);
+        if (q.texture && !tex)
+            continue;
         if (tex != runTexture || plan.mode != runMode || scissor != runScissor) {
             flush(runTexture, runMode);
             if (scissor != runScissor)
@@ -424,6 +516,60 @@ void SdlRenderer::submit(const DrawList& frame) {
     }
     flush(runTexture, runMode);
     SDL_RenderSetClipRect(m_renderer, nullptr);
+}
+
+bool SdlRenderer::asQuarterTurnedCopy(const SDL_Vertex corners[4], const DrawVertex (&design)[4],
+                                      RectangleCopy& copy) {
+    // SDL's software renderer copies two triangles that make an upright rectangle without turning the
+    // texture, so a picture a quarter turned (a sheet frame stored turned, a sprite turned 90 degrees)
+    // is drawn by SDL_RenderCopyEx, which turns it exactly.
+    if (!asRectangleCopy(corners, design, copy) || copy.angle == 0)
+        return false;
+    const double quarters = copy.angle / 90.0;
+    return std::fabs(quarters - std::round(quarters)) < 1e-6;
+}
+
+void SdlRenderer::drawCopy(SDL_Texture* texture, const RectangleCopy& copy, SDL_BlendMode mode,
+                           SDL_Color colour) {
+    if (!texture)
+        return;
+    SDL_SetTextureBlendMode(texture, mode);
+    SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(texture, colour.a);
+    SDL_RenderCopyExF(m_renderer, texture, &copy.source, &copy.target, copy.angle, nullptr, copy.flip);
+    // Geometry of the same texture takes its colour from the vertices alone.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    ++m_calls;
+}
+
+SDL_Texture* SdlRenderer::sourceFor(const DrawQuad& q, SDL_Vertex corners[4], ClipFit fit, BlendPlan plan,
+                                    SDL_Texture* own, SDL_Texture* runTexture) {
+    if (!q.texture) {
+        // A solid quad joins a run of an atlas page through the page's white block (the software
+        // renderer keeps its solid triangles, which blend alike).
+        const bool onPage = runTexture && std::find(m_pageTextures.begin(), m_pageTextures.end(),
+                                                    runTexture) != m_pageTextures.end();
+        if (m_software || !onPage || plan.path != BlendPath::BuiltIn)
+            return nullptr;
+        const float white = m_atlas->whiteTexel();
+        for (int i = 0; i < 4; ++i)
+            corners[i].tex_coord = SDL_FPoint{white, white};
+        return runTexture;
+    }
+    if (plan.path == BlendPath::Custom)
+        return premultipliedTextureFor(q.texture);  // a picture's own premultiplied copy
+    // On the software renderer only upright whole-texel rectangles come from the atlas (SDL copies them
+    // by whole texels, so the page gives the same pixels). A turned quad keeps the picture's own texture:
+    // SDL's triangle rasteriser loses precision over a texture as big as a page. So does a quad cut here
+    // or showing part of a texel, with the coordinates worked out for it.
+    RectangleCopy copy;
+    const bool fromAtlas = !m_software || (fit == ClipFit::Whole &&
+                                           asRectangleCopy(corners, q.vertices, copy) && copy.angle == 0);
+    SDL_Texture* page = nullptr;
+    if (fromAtlas && atlasCorners(q, corners, page))
+        return page;
+    return own ? own : textureFor(q.texture);
 }
 
 void SdlRenderer::endFrame() {

@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
+#include "engine/backend/desktop/SdlQuadShapes.h"
+#include "engine/render/AtlasPages.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
 
@@ -16,7 +19,16 @@ class Texture2D;
 // Draws the frame's draw list with SDL_Renderer: one SDL_RenderGeometry call per run of quads that share
 // texture, blend function and scissor. Works on a window's renderer and on the software renderer of an
 // offscreen surface alike, so headless runs can take screenshots with the very same code.
-// Textures are uploaded on first use from the Texture2D's pixels and kept in its backend handle.
+// Pictures go into shared atlas pages (AtlasPages) on first use, so quads of different pictures share a
+// run; a picture too big for a page, and a quad that must sample its own texture (below), uses a texture
+// of the picture's own, uploaded on first use and kept in the Texture2D's backend handle.
+//
+// On SDL's software renderer a run of upright quads comes out exactly as one SDL_RenderCopyEx per quad
+// would draw them (SDL copies each such pair of triangles as a rectangle, mirrored or not). Turned quads
+// are rasterised as triangles from the picture's own texture (runs of one picture, like a particle
+// system's), except those a quarter turn, which are one SDL_RenderCopyEx each (SDL would copy them
+// unturned). Quads cut to a scissor by hand, or showing a part of a texel, sample the picture's own
+// texture too, and solid rectangles are blended fills.
 //
 // Blend functions follow BlendMath (SoftwareBlend.h): the source is weighted by its alpha once. Normal
 // and additive map onto SDL's built-in modes exactly; any other function (brightening) is a custom SDL
@@ -46,6 +58,9 @@ public:
     // The SDL texture drawn for `texture`, uploaded on first use; nullptr when it has no pixels.
     SDL_Texture* textureFor(const Texture2D* texture);
     size_t geometryCallsLastFrame() const { return m_calls; }
+    // Atlas pages open now and pictures placed in them (for tests).
+    size_t atlasPageCount() const { return m_pageTextures.size(); }
+    size_t atlasPictureCount() const { return m_atlas->pictureCount(); }
     // Quads of the last frame that were blended by hand because the renderer refused their mode.
     size_t softwareBlendedLastFrame() const { return m_softwareQuads; }
 
@@ -68,6 +83,28 @@ public:
     struct Handle;
 
 private:
+    // A picture's place in an atlas page texture.
+    struct AtlasSource {
+        SDL_Texture* texture = nullptr;
+        float originX = 0;
+        float originY = 0;
+        float inverseSize = 1;  // 1 / page side
+    };
+    bool atlasSourceFor(const Texture2D* texture, AtlasSource& source);
+    SDL_Texture* pageTexture(size_t page);
+    void uploadToPage(const AtlasPages::Pixels& pixels, const AtlasPages::Place& place);
+    void sweepAtlas();
+    // Texture coordinates of `quad` in its picture's atlas page; false when the picture is in none.
+    bool atlasCorners(const DrawQuad& quad, SDL_Vertex corners[4], SDL_Texture*& texture);
+    // The texture a quad is drawn from (its corners' texture coordinates set for it); nullptr for a solid
+    // quad drawn untextured, or when a picture's texture cannot be made.
+    // On the software renderer: a whole-texel rectangle whose picture is turned by a quarter turn(s).
+    static bool asQuarterTurnedCopy(const SDL_Vertex corners[4], const DrawVertex (&design)[4],
+                                    RectangleCopy& copy);
+    void drawCopy(SDL_Texture* texture, const RectangleCopy& copy, SDL_BlendMode mode, SDL_Color colour);
+    SDL_Texture* sourceFor(const DrawQuad& quad, SDL_Vertex corners[4], ClipFit fit, BlendPlan plan,
+                           SDL_Texture* own, SDL_Texture* runTexture);
+
     SDL_Texture* premultipliedTextureFor(const Texture2D* texture);
     SDL_Texture* upload(const Texture2D* texture, bool premultiplied);
     void flush(SDL_Texture* texture, SDL_BlendMode mode);
@@ -83,6 +120,7 @@ private:
     bool m_smoothScaling = false;  // SDL's software renderer (copies upright quads by whole texels)
     size_t m_calls = 0;
     size_t m_softwareQuads = 0;
+    uint64_t m_frames = 0;
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
     std::set<Handle*> m_handles;
@@ -94,6 +132,9 @@ private:
     // The read-back pixels and the texture that writes them back, for hand-blended quads.
     std::vector<uint8_t> m_scratch;
     SDL_Texture* m_scratchTexture = nullptr;
+    std::unique_ptr<AtlasPages> m_atlas;
+    std::vector<SDL_Texture*> m_pageTextures;
+    std::vector<uint8_t> m_bordered;
     int m_scratchWidth = 0;
     int m_scratchHeight = 0;
 };

@@ -1,0 +1,183 @@
+#include "engine/render/AtlasPages.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/services/Texture2D.h"
+
+namespace engine {
+namespace {
+
+bool sameBuffer(const std::weak_ptr<const std::vector<uint8_t>>& a,
+                const std::shared_ptr<const std::vector<uint8_t>>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+}  // namespace
+
+AtlasPages::AtlasPages(int pageSize) : m_pageSize(std::max(pageSize, 64)) {}
+
+void AtlasPages::reset(Page& page) {
+    page.shelves.clear();
+    // The white block takes the first shelf's start.
+    page.shelves.push_back(Shelf{0, kWhiteBlock, kWhiteBlock});
+    page.nextShelfY = kWhiteBlock;
+    page.livePictures = 0;
+}
+
+bool AtlasPages::allocate(Page& page, int width, int height, int& x, int& y) const {
+    // First shelf that is tall enough without wasting more than half its height.
+    for (Shelf& shelf : page.shelves) {
+        if (height <= shelf.height && height * 2 >= shelf.height && shelf.x + width <= m_pageSize) {
+            x = shelf.x;
+            y = shelf.y;
+            shelf.x += width;
+            return true;
+        }
+    }
+    if (page.nextShelfY + height > m_pageSize || width > m_pageSize)
+        return false;
+    page.shelves.push_back(Shelf{page.nextShelfY, height, width});
+    x = 0;
+    y = page.nextShelfY;
+    page.nextShelfY += height;
+    return true;
+}
+
+bool AtlasPages::put(Place& place) {
+    const int w = place.width + 2 * kBorder, h = place.height + 2 * kBorder;
+    if (w > m_pageSize || h > m_pageSize - kWhiteBlock)
+        return false;
+    // Pages are few (a handful at most): try each, then open a new one.
+    for (size_t i = 0; i <= m_pages.size(); ++i) {
+        const bool opened = i == m_pages.size();
+        if (opened) {
+            m_pages.emplace_back();
+            reset(m_pages.back());
+        }
+        int x = 0, y = 0;
+        if (allocate(m_pages[i], w, h, x, y)) {
+            place.page = int(i);
+            place.x = x + kBorder;
+            place.y = y + kBorder;
+            ++m_pages[i].livePictures;
+            return true;
+        }
+        if (opened)
+            break;
+    }
+    return false;
+}
+
+void AtlasPages::forget(const Entry& entry) {
+    const size_t page = size_t(entry.place.page);
+    if (entry.place.page >= 0 && page < m_pages.size() && m_pages[page].livePictures > 0)
+        --m_pages[page].livePictures;
+}
+
+const AtlasPages::Place* AtlasPages::placeFor(const Texture2D& texture, bool& placedNow) {
+    placedNow = false;
+    const Pixels& pixels = texture.pixels();
+    if (!pixels || texture.pixelsWide() <= 0 || texture.pixelsHigh() <= 0)
+        return nullptr;
+    const void* key = pixels.get();
+    if (key == m_lastKey && m_lastEntry && sameBuffer(m_lastEntry->source, pixels))
+        return &m_lastEntry->place;
+    auto found = m_entries.find(key);
+    if (found != m_entries.end()) {
+        if (sameBuffer(found->second.source, pixels)) {
+            m_lastKey = key;
+            m_lastEntry = &found->second;
+            return &found->second.place;
+        }
+        // Another buffer at the address of one that is gone.
+        forget(found->second);
+        m_entries.erase(found);
+    }
+    Entry entry;
+    entry.source = pixels;
+    entry.place.width = texture.pixelsWide();
+    entry.place.height = texture.pixelsHigh();
+    if (!put(entry.place))
+        return nullptr;
+    placedNow = true;
+    Entry& kept = m_entries.emplace(key, std::move(entry)).first->second;
+    m_lastKey = key;
+    m_lastEntry = &kept;
+    return &kept.place;
+}
+
+bool AtlasPages::sweep(const Upload& upload) {
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->second.source.expired()) {
+            forget(it->second);
+            it = m_entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_lastKey = nullptr;
+    m_lastEntry = nullptr;
+    for (Page& page : m_pages) {
+        if (page.livePictures == 0)
+            reset(page);
+    }
+    // Long-lived pictures scattered over pages of dead ones (labels come and go) would keep every page
+    // open.
+    size_t liveArea = 0;
+    for (const auto& [key, entry] : m_entries)
+        liveArea += size_t(entry.place.width + 2 * kBorder) * size_t(entry.place.height + 2 * kBorder);
+    const size_t capacity = m_pages.size() * size_t(m_pageSize) * size_t(m_pageSize);
+    if (m_pages.size() > 1 && m_pages.size() > m_pagesAfterPacking && liveArea * 2 < capacity) {
+        repack(upload);
+        return true;
+    }
+    // Empty pages at the end are closed.
+    while (m_pages.size() > 1 && m_pages.back().livePictures == 0)
+        m_pages.pop_back();
+    return false;
+}
+
+void AtlasPages::repack(const Upload& upload) {
+    std::vector<std::pair<const void*, Entry*>> live;
+    for (auto& [key, entry] : m_entries)
+        live.emplace_back(key, &entry);
+    // Tallest first: the shelves fill evenly.
+    std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
+        return a.second->place.height != b.second->place.height
+                   ? a.second->place.height > b.second->place.height
+                   : a.first < b.first;
+    });
+    m_pages.clear();
+    for (auto& [key, entry] : live) {
+        const Pixels pixels = entry->source.lock();
+        if (!pixels || !put(entry->place)) {
+            m_entries.erase(key);
+            continue;
+        }
+        if (upload)
+            upload(pixels, entry->place);
+    }
+    m_pagesAfterPacking = std::max<size_t>(m_pages.size(), 1);
+}
+
+void AtlasPages::bordered(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out) {
+    const int bw = width + 2 * kBorder, bh = height + 2 * kBorder;
+    out.resize(size_t(bw) * size_t(bh) * 4);
+    for (int row = 0; row < bh; ++row) {
+        const int sourceRow = std::clamp(row - kBorder, 0, height - 1);
+        const uint8_t* source = rgba + size_t(sourceRow) * size_t(width) * 4;
+        uint8_t* target = out.data() + size_t(row) * size_t(bw) * 4;
+        for (int i = 0; i < kBorder; ++i) {
+            std::memcpy(target + 4 * size_t(i), source, 4);
+            std::memcpy(target + 4 * (size_t(kBorder + width + i)), source + size_t(width - 1) * 4, 4);
+        }
+        std::memcpy(target + 4 * size_t(kBorder), source, size_t(width) * 4);
+    }
+}
+
+std::vector<uint8_t> AtlasPages::whiteBlock() {
+    return std::vector<uint8_t>(size_t(kWhiteBlock) * kWhiteBlock * 4, 255);
+}
+
+}  // namespace engine

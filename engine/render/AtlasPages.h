@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Texture2D;
+
+// Where pictures sit in shared atlas pages, so that a renderer draws the quads of many pictures from one
+// texture in one call. Knows no graphics API: the renderer owns a texture per page and uploads a picture
+// (bordered()) when it is placed. Pictures are placed the first time a renderer asks for them, on shelves
+// in square pages; one that does not fit a page is left out (the renderer gives it a texture of its own).
+//
+// Entries are keyed by the picture's pixel buffer and hold it weakly: a picture that is released frees
+// its place at the next sweep, a page whose pictures are all gone is empty again, and when most of the
+// pages' room is dead the live pictures are packed again. Each page keeps a small white block at its
+// top-left for untextured quads. One thread (the renderer's).
+class AtlasPages {
+public:
+    struct Place {
+        int page = -1;  // index of the page; -1: not in a page
+        int x = 0;      // the picture's top-left texel in its page (inside its border)
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    using Pixels = std::shared_ptr<const std::vector<uint8_t>>;
+    // Called for each picture placed again by a repacking, to upload it at its new place.
+    using Upload = std::function<void(const Pixels& pixels, const Place& place)>;
+
+    static constexpr int kBorder = 1;      // texels copied from a picture's edge around it
+    static constexpr int kWhiteBlock = 4;  // side of the white block at each page's top-left
+
+    explicit AtlasPages(int pageSize);
+
+    // The place of `texture` (placed now when new: then `placedNow` is set and the caller uploads it);
+    // nullptr when it has no pixels or does not fit a page.
+    const Place* placeFor(const Texture2D& texture, bool& placedNow);
+
+    // Frees the places of pictures that are gone and empties pages nobody uses any more. When more pages
+    // are open than after the last packing and less than half of their room is live, packs the live
+    // pictures again (each handed to `upload`) and returns true: every earlier place is then stale.
+    bool sweep(const Upload& upload);
+
+    int pageSize() const { return m_pageSize; }
+    size_t pageCount() const { return m_pages.size(); }
+    size_t livePictures(size_t page) const { return page < m_pages.size() ? m_pages[page].livePictures : 0; }
+    size_t pictureCount() const { return m_entries.size(); }
+    // Texel centre of the white block, in normalised page coordinates.
+    float whiteTexel() const { return (float(kWhiteBlock) / 2) / float(m_pageSize); }
+
+    // `rgba` (width × height) with its edge copied kBorder texels outwards on every side.
+    static void bordered(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out);
+    // The white block's pixels.
+    static std::vector<uint8_t> whiteBlock();
+
+private:
+    struct Shelf {
+        int y = 0;
+        int height = 0;
+        int x = 0;
+    };
+    struct Page {
+        std::vector<Shelf> shelves;
+        int nextShelfY = 0;
+        size_t livePictures = 0;
+    };
+    struct Entry {
+        std::weak_ptr<const std::vector<uint8_t>> source;
+        Place place;
+    };
+
+    bool put(Place& place);
+    bool allocate(Page& page, int width, int height, int& x, int& y) const;
+    static void reset(Page& page);
+    void forget(const Entry& entry);
+    void repack(const Upload& upload);
+
+    int m_pageSize;
+    std::unordered_map<const void*, Entry> m_entries;
+    std::vector<Page> m_pages;
+    size_t m_pagesAfterPacking = 1;
+    // The last lookup, since runs of quads share a picture.
+    const void* m_lastKey = nullptr;
+    Entry* m_lastEntry = nullptr;
+};
+
+}  // namespace engine
