@@ -38,9 +38,13 @@ if(NOT DEFINED JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})
 endif()
 find_package(JNI)
 if(BINGO_DESKTOP)
-    pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_image)
+    # The program needs SDL2 alone (it writes its PNG screenshots with stb_image_write), so it loads
+    # none of SDL_image's decoders at start-up.
+    pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
     # Text for the pack's pictures: only the asset generator draws with it.
     pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+    # A decoder apart from the program's own writer, for the tests that read its screenshots back.
+    pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 endif()
 # OpenGL ES 2.0 and EGL (Debian's libgles-dev and libegl-dev; Mesa drives them on the desktop): the
 # phone's renderer, and the offscreen contexts its tests and the headless program draw into.

@@ -1,7 +1,5 @@
 #include "engine/backend/desktop/DesktopPlatform.h"
 
-#include <SDL_image.h>
-
 #include <cmath>
 
 #include "engine/backend/desktop/SdlDiagnostics.h"
@@ -342,28 +340,6 @@ bool DesktopPlatform::pumpEvents(Application* app) {
         }
     }
     return open;
-}
-
-bool writePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgba,
-              std::string* error) {
-    if (width <= 0 || height <= 0 ||
-        rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
-        if (error)
-            *error = "no pixels";
-        return false;
-    }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
-                                                        width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        if (error)
-            *error = SDL_GetError();
-        return false;
-    }
-    bool ok = IMG_SavePNG(s, file.c_str()) == 0;
-    if (!ok && error)
-        *error = IMG_GetError();
-    SDL_FreeSurface(s);
-    return ok;
 }
 
 bool DesktopPlatform::writeScreenshot(const std::string& file, std::string* error) const {

@@ -105,7 +105,7 @@ private:
     std::string m_title;
 };
 
-// Writes RGBA8 pixels (rows top first) as PNG through SDL_image.
+// Writes RGBA8 pixels (rows top first) as PNG (stb_image_write).
 bool writePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgba,
               std::string* error);
 

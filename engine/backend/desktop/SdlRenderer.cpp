@@ -483,8 +483,7 @@ void SdlRenderer::submit(const DrawList& frame) {
         if (fit == ClipFit::Outside)
             continue;
         RectangleCopy copy;
-        if (m_software && q.texture && fit == ClipFit::Whole &&
-            asQuarterTurnedCopy(corners, q.vertices, copy)) {
+        if (m_software && q.texture && fit == ClipFit::Whole && asTurnedCopy(corners, q.vertices, copy)) {
             flush(runTexture, runMode);
             if (scissor != runScissor) {
                 SDL_RenderSetClipRect(m_renderer, &clip);
@@ -518,15 +517,13 @@ void SdlRenderer::submit(const DrawList& frame) {
     SDL_RenderSetClipRect(m_renderer, nullptr);
 }
 
-bool SdlRenderer::asQuarterTurnedCopy(const SDL_Vertex corners[4], const DrawVertex (&design)[4],
-                                      RectangleCopy& copy) {
+bool SdlRenderer::asTurnedCopy(const SDL_Vertex corners[4], const DrawVertex (&design)[4],
+                               RectangleCopy& copy) {
     // SDL's software renderer copies two triangles that make an upright rectangle without turning the
-    // texture, so a picture a quarter turned (a sheet frame stored turned, a sprite turned 90 degrees)
-    // is drawn by SDL_RenderCopyEx, which turns it exactly.
-    if (!asRectangleCopy(corners, design, copy) || copy.angle == 0)
-        return false;
-    const double quarters = copy.angle / 90.0;
-    return std::fabs(quarters - std::round(quarters)) < 1e-6;
+    // texture (a picture a quarter turned would come out unturned), and its triangles at other angles
+    // stray from what the phone's renderer draws by more than a pixel's edge; SDL_RenderCopyEx turns the
+    // copy as the phone does.
+    return asRectangleCopy(corners, design, copy) && copy.angle != 0;
 }
 
 void SdlRenderer::drawCopy(SDL_Texture* texture, const RectangleCopy& copy, SDL_BlendMode mode,
@@ -560,8 +557,8 @@ SDL_Texture* SdlRenderer::sourceFor(const DrawQuad& q, SDL_Vertex corners[4], Cl
     if (plan.path == BlendPath::Custom)
         return premultipliedTextureFor(q.texture);  // a picture's own premultiplied copy
     // On the software renderer only upright whole-texel rectangles come from the atlas (SDL copies them
-    // by whole texels, so the page gives the same pixels). A turned quad keeps the picture's own texture:
-    // SDL's triangle rasteriser loses precision over a texture as big as a page. So does a quad cut here
+    // by whole texels, so the page gives the same pixels). Other triangles keep the picture's own texture
+    // (SDL's triangle rasteriser loses precision over a texture as big as a page). So does a quad cut here
     // or showing part of a texel, with the coordinates worked out for it.
     RectangleCopy copy;
     const bool fromAtlas = !m_software || (fit == ClipFit::Whole &&

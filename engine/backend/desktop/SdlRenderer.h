@@ -23,12 +23,11 @@ class Texture2D;
 // run; a picture too big for a page, and a quad that must sample its own texture (below), uses a texture
 // of the picture's own, uploaded on first use and kept in the Texture2D's backend handle.
 //
-// On SDL's software renderer a run of upright quads comes out exactly as one SDL_RenderCopyEx per quad
-// would draw them (SDL copies each such pair of triangles as a rectangle, mirrored or not). Turned quads
-// are rasterised as triangles from the picture's own texture (runs of one picture, like a particle
-// system's), except those a quarter turn, which are one SDL_RenderCopyEx each (SDL would copy them
-// unturned). Quads cut to a scissor by hand, or showing a part of a texel, sample the picture's own
-// texture too, and solid rectangles are blended fills.
+// On SDL's software renderer a run of upright quads comes out as one SDL_RenderCopyEx per quad would
+// draw them (SDL copies each such pair of triangles as a rectangle, mirrored or not). A turned quad is
+// one SDL_RenderCopyEx of its picture's own texture: SDL's triangles would copy a quarter turn unturned
+// and stray from the phone's picture at other angles. Quads cut to a scissor by hand, or showing a part
+// of a texel, sample the picture's own texture too, and solid rectangles are blended fills.
 //
 // Blend functions follow BlendMath (SoftwareBlend.h): the source is weighted by its alpha once. Normal
 // and additive map onto SDL's built-in modes exactly; any other function (brightening) is a custom SDL
@@ -98,9 +97,8 @@ private:
     bool atlasCorners(const DrawQuad& quad, SDL_Vertex corners[4], SDL_Texture*& texture);
     // The texture a quad is drawn from (its corners' texture coordinates set for it); nullptr for a solid
     // quad drawn untextured, or when a picture's texture cannot be made.
-    // On the software renderer: a whole-texel rectangle whose picture is turned by a quarter turn(s).
-    static bool asQuarterTurnedCopy(const SDL_Vertex corners[4], const DrawVertex (&design)[4],
-                                    RectangleCopy& copy);
+    // On the software renderer: a whole-texel rectangle whose picture is turned on the screen.
+    static bool asTurnedCopy(const SDL_Vertex corners[4], const DrawVertex (&design)[4], RectangleCopy& copy);
     void drawCopy(SDL_Texture* texture, const RectangleCopy& copy, SDL_BlendMode mode, SDL_Color colour);
     SDL_Texture* sourceFor(const DrawQuad& quad, SDL_Vertex corners[4], ClipFit fit, BlendPlan plan,
                            SDL_Texture* own, SDL_Texture* runTexture);
