@@ -1,5 +1,5 @@
-// SdlRenderer's atlas on SDL's software renderer: quads of many pictures go out in one call and give the
-// pixels that one SDL_RenderCopyEx per picture gives; released pictures leave their pages.
+// SdlRenderer's atlas (turned on) on SDL's software renderer: quads of many pictures go out in one call and
+// give the pixels that one SDL_RenderCopyEx per picture gives; released pictures leave their pages.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -148,6 +148,8 @@ TEST(AtlasBatching, UprightPicturesOfManyTexturesAreOneCallWithTheCopiesPicture)
     Target target;
     ASSERT_NE(target.sdl, nullptr) << SDL_GetError();
     engine::SdlRenderer renderer(target.sdl);
+    EXPECT_FALSE(renderer.atlasOn());  // the software renderer's default: a copy per picture
+    renderer.setAtlas(true);
     renderer.setPresentOnEndFrame(false);
     renderer.beginFrame(desktop_test::identityViewport(kWidth, kHeight));
     renderer.submit(list);
@@ -190,6 +192,7 @@ TEST(AtlasBatching, ReleasedPicturesLeaveTheirPagesAndAPictureTooBigForOneIsStil
     Target target;
     ASSERT_NE(target.sdl, nullptr) << SDL_GetError();
     engine::SdlRenderer renderer(target.sdl);
+    renderer.setAtlas(true);
     renderer.setPresentOnEndFrame(false);
     const engine::Viewport viewport = desktop_test::identityViewport(kWidth, kHeight);
     auto frame = [&](const engine::DrawList& list) {

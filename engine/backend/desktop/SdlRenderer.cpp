@@ -123,6 +123,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer), m_id(g_
     const bool known = SDL_GetRendererInfo(renderer, &info) == 0;
     m_software = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     m_atlas = std::make_unique<AtlasPages>(atlasPageSide(known ? &info : nullptr));
+    m_atlasOn = !m_software;
     static std::once_flag releaserSet;
     std::call_once(releaserSet, [] { Texture2D::setHandleReleaser(releaseHandle); });
 }
@@ -429,7 +430,7 @@ void SdlRenderer::submit(const DrawList& frame) {
         if (q.texture && (!q.texture->data() || q.texture->pixelsWide() <= 0 || q.texture->pixelsHigh() <= 0))
             continue;  // nothing to draw it with
         AtlasSource atlas;
-        const bool atlased = atlasSourceFor(q.texture, atlas);
+        const bool atlased = m_atlasOn && atlasSourceFor(q.texture, atlas);
         SDL_Texture* own = q.texture && !atlased ? textureFor(q.texture) : nullptr;
         if (q.texture && !atlased && !own)
             continue;  // the texture logged once
@@ -483,7 +484,9 @@ void SdlRenderer::submit(const DrawList& frame) {
         if (fit == ClipFit::Outside)
             continue;
         RectangleCopy copy;
-        if (m_software && q.texture && fit == ClipFit::Whole && asTurnedCopy(corners, q.vertices, copy)) {
+        if (m_software && q.texture && fit == ClipFit::Whole &&
+            (m_atlasOn ? asTurnedCopy(corners, q.vertices, copy)
+                       : asRectangleCopy(corners, q.vertices, copy))) {
             flush(runTexture, runMode);
             if (scissor != runScissor) {
                 SDL_RenderSetClipRect(m_renderer, &clip);
@@ -564,9 +567,19 @@ SDL_Texture* SdlRenderer::sourceFor(const DrawQuad& q, SDL_Vertex corners[4], Cl
     const bool fromAtlas = !m_software || (fit == ClipFit::Whole &&
                                            asRectangleCopy(corners, q.vertices, copy) && copy.angle == 0);
     SDL_Texture* page = nullptr;
-    if (fromAtlas && atlasCorners(q, corners, page))
-        return page;
-    return own ? own : textureFor(q.texture);
+    if (!fromAtlas || !atlasCorners(q, corners, page))
+        return own ? own : textureFor(q.texture);
+    if (m_software) {
+        // The corners move to the copy's rectangle (edges on pixel centres, as a copy is drawn), each
+        // staying on its side.
+        const SDL_FRect& t = copy.target;
+        const float cx = t.x + t.w / 2, cy = t.y + t.h / 2;
+        for (int i = 0; i < 4; ++i) {
+            corners[i].position.x = corners[i].position.x < cx ? t.x : t.x + t.w;
+            corners[i].position.y = corners[i].position.y < cy ? t.y : t.y + t.h;
+        }
+    }
+    return page;
 }
 
 void SdlRenderer::endFrame() {

@@ -23,11 +23,12 @@ class Texture2D;
 // run; a picture too big for a page, and a quad that must sample its own texture (below), uses a texture
 // of the picture's own, uploaded on first use and kept in the Texture2D's backend handle.
 //
-// On SDL's software renderer a run of upright quads comes out as one SDL_RenderCopyEx per quad would
-// draw them (SDL copies each such pair of triangles as a rectangle, mirrored or not). A turned quad is
-// one SDL_RenderCopyEx of its picture's own texture: SDL's triangles would copy a quarter turn unturned
-// and stray from the phone's picture at other angles. Quads cut to a scissor by hand, or showing a part
-// of a texel, sample the picture's own texture too, and solid rectangles are blended fills.
+// With the atlas on SDL's software renderer (not its default, see setAtlas) a run of upright quads comes
+// out as one SDL_RenderCopyEx per quad would draw them (SDL copies each such pair of triangles as a
+// rectangle, mirrored or not). A turned quad is one SDL_RenderCopyEx of its picture's own texture: SDL's
+// triangles would copy a quarter turn unturned and stray from the phone's picture at other angles. Quads cut
+// to a scissor by hand, or showing a part of a texel, sample the picture's own texture too, and solid
+// rectangles are blended fills.
 //
 // Blend functions follow BlendMath (SoftwareBlend.h): the source is weighted by its alpha once. Normal
 // and additive map onto SDL's built-in modes exactly; any other function (brightening) is a custom SDL
@@ -57,6 +58,12 @@ public:
     // The SDL texture drawn for `texture`, uploaded on first use; nullptr when it has no pixels.
     SDL_Texture* textureFor(const Texture2D* texture);
     size_t geometryCallsLastFrame() const { return m_calls; }
+    // Whether pictures are drawn from the shared atlas pages. On by default where a GPU draws (each call
+    // costs there); off on SDL's software renderer, where a copy is as much work in a batch as alone and
+    // one SDL_RenderCopyEx per picture is the quickest (a frame of the real round screen: 93 fps against
+    // 78 from the atlas, whose single big surface SDL's blitters handle more slowly).
+    void setAtlas(bool on) { m_atlasOn = on; }
+    bool atlasOn() const { return m_atlasOn; }
     // Atlas pages open now and pictures placed in them (for tests).
     size_t atlasPageCount() const { return m_pageTextures.size(); }
     size_t atlasPictureCount() const { return m_atlas->pictureCount(); }
@@ -119,6 +126,7 @@ private:
     size_t m_calls = 0;
     size_t m_softwareQuads = 0;
     uint64_t m_frames = 0;
+    bool m_atlasOn = true;
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
     std::set<Handle*> m_handles;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-// Our own decoder and encoder for the checks, independent of SDL_image that wrote the pictures.
+// Our own decoder and encoder for the checks, independent of stb_image_write that wrote the pictures.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
