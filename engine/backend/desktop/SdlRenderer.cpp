@@ -66,8 +66,9 @@ int factorIndex(BlendFactor f) {
 void releaseHandle(void* raw);
 
 // Pages as big as this or as the renderer allows, a power of two so that texel positions divide into
-// texture coordinates exactly.
-constexpr int kPreferredPageSide = 4096;
+// texture coordinates exactly. (4096 held a whole round screen, but making one cost a window's start
+// 125 ms on a software GL driver.)
+constexpr int kPreferredPageSide = 2048;
 // Released pictures leave their pages this often.
 constexpr uint64_t kSweepEveryFrames = 30;
 
