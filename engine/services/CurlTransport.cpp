@@ -1,8 +1,6 @@
 #include "engine/services/CurlTransport.h"
 
-#include <curl/curl.h>
-
-#include <mutex>
+#include "engine/services/CurlLibrary.h"
 
 namespace engine {
 namespace {
@@ -33,22 +31,23 @@ long toMillis(double seconds) {
 
 class CurlTransport final : public HttpTransport {
 public:
-    CurlTransport() {
-        static std::once_flag initialised;
-        std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    }
-
     HttpResponse perform(const HttpRequest& request, const std::atomic<bool>& cancelled) override {
         HttpResponse response;
         response.tag = request.tag;
-        CURL* easy = curl_easy_init();
-        CURLM* multi = curl_multi_init();
+        // Opened by the first request, on a worker: the program's start does not wait for it.
+        const CurlLibrary* curl = curlLibrary();
+        if (!curl) {
+            response.error = "no HTTP library";
+            return response;
+        }
+        CURL* easy = curl->easyInit();
+        CURLM* multi = curl->multiInit();
         if (!easy || !multi) {
             if (easy) {
-                curl_easy_cleanup(easy);
+                curl->easyCleanup(easy);
             }
             if (multi) {
-                curl_multi_cleanup(multi);
+                curl->multiCleanup(multi);
             }
             response.error = "cannot start a transfer";
             return response;
@@ -58,32 +57,32 @@ public:
         char errorText[CURL_ERROR_SIZE] = {};
         curl_slist* headers = nullptr;
         for (const auto& [name, value] : request.headers) {
-            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+            headers = curl->slistAppend(headers, (name + ": " + value).c_str());
         }
 
-        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toMillis(request.connectTimeoutSeconds));
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, toMillis(request.totalTimeoutSeconds));
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collectBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl->easySetopt(easy, CURLOPT_URL, request.url.c_str());
+        curl->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl->easySetopt(easy, CURLOPT_ERRORBUFFER, errorText);
+        curl->easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toMillis(request.connectTimeoutSeconds));
+        curl->easySetopt(easy, CURLOPT_TIMEOUT_MS, toMillis(request.totalTimeoutSeconds));
+        curl->easySetopt(easy, CURLOPT_WRITEFUNCTION, collectBody);
+        curl->easySetopt(easy, CURLOPT_WRITEDATA, &transfer);
+        curl->easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+        curl->easySetopt(easy, CURLOPT_HTTPHEADER, headers);
         if (request.method == HttpRequest::Method::Post) {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+            curl->easySetopt(easy, CURLOPT_POST, 1L);
+            curl->easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl->easySetopt(easy, CURLOPT_POSTFIELDS, request.body.data());
         }
 
         // The multi interface lets the worker look at `cancelled` every few milliseconds, so a shutdown
         // does not wait for a slow server.
-        curl_multi_add_handle(multi, easy);
+        curl->multiAddHandle(multi, easy);
         int running = 1;
         bool aborted = false;
         while (running > 0) {
-            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            if (curl->multiPerform(multi, &running) != CURLM_OK) {
                 break;
             }
             if (running == 0) {
@@ -93,11 +92,11 @@ public:
                 aborted = true;
                 break;
             }
-            curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+            curl->multiPoll(multi, nullptr, 0, 20, nullptr);
         }
         CURLcode result = CURLE_FAILED_INIT;
         int messagesLeft = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &messagesLeft)) {
+        while (CURLMsg* message = curl->multiInfoRead(multi, &messagesLeft)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
                 result = message->data.result;
             }
@@ -108,10 +107,10 @@ public:
         } else if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             response.error = "reply body larger than " + std::to_string(request.maxBodyBytes) + " bytes";
         } else if (result != CURLE_OK) {
-            response.error = errorText[0] ? errorText : curl_easy_strerror(result);
+            response.error = errorText[0] ? errorText : curl->easyStrerror(result);
         } else {
             long code = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+            curl->easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &code);
             response.status = static_cast<int>(code);
             response.body = std::move(transfer.body);
             if (code == 0) {
@@ -120,10 +119,10 @@ public:
                 response.body.clear();
             }
         }
-        curl_multi_remove_handle(multi, easy);
-        curl_multi_cleanup(multi);
-        curl_easy_cleanup(easy);
-        curl_slist_free_all(headers);
+        curl->multiRemoveHandle(multi, easy);
+        curl->multiCleanup(multi);
+        curl->easyCleanup(easy);
+        curl->slistFreeAll(headers);
         return response;
     }
 };

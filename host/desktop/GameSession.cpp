@@ -33,6 +33,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/Clock.h"
 #include "engine/services/DeferredAudioDevice.h"
+#include "engine/services/DeferredHttpTransport.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/Log.h"
@@ -122,6 +123,9 @@ private:
     std::unique_ptr<engine::DesktopPlatform> m_platform;
     // The window's sound device, opened after the first frame (owned by the audio engine).
     engine::DeferredAudioDevice* m_audio = nullptr;
+    // The window's requests, let through once the first frame is on the screen.
+    std::shared_ptr<engine::DeferredHttpTransport> m_http;
+    bool m_presentedOnce = false;
     // --reference-dir: the SDL renderer drawing each picture's frame again.
     std::unique_ptr<engine::DesktopPlatform> m_reference;
     std::unique_ptr<engine::TrueTypeFontRasterizer> m_fonts;
@@ -228,6 +232,10 @@ bool Session::setUp() {
                 });
             m_audio = audio.get();
             engine::AudioEngine::shared().setDevice(std::move(audio));
+            // Requests wait for the first frame too: libcurl loads two dozen libraries (Kerberos, LDAP,
+            // GnuTLS, SSH...) as it opens, which the first frame does not need.
+            m_http = std::make_shared<engine::DeferredHttpTransport>(engine::makeDefaultHttpTransport);
+            engine::HttpClient::shared().setTransport(m_http);
             // One line per click, so a session (or a test driving the window) can see input arrive.
             m_platform->setClickObserver([](int x, int y) { engine::log("desktop: click at %d,%d", x, y); });
         }
@@ -330,8 +338,12 @@ void Session::frame() {
         director->mainLoop(static_cast<float>(kFrameStep));
         m_elapsed += kFrameStep;
     } else {
+        // From the second frame on, the first one is on the screen: the requests may go.
+        if (m_presentedOnce && m_http)
+            m_http->open();
         const bool running = director->isAnimating() && !director->isEnded();
         director->mainLoop();
+        m_presentedOnce = true;
         if (running)
             m_windowGameTime += director->deltaTime();
         m_elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_realStart).count();
