@@ -570,6 +570,11 @@ int Session::runTour() {
             frame();
         }
     };
+    TourActionHost actions;
+    actions.frame = [this] { frame(); };
+    actions.enterBackground = [this] { m_app->applicationDidEnterBackground(); };
+    actions.enterForeground = [this] { m_app->applicationWillEnterForeground(); };
+    actions.advance = settle;
     for (const TourStop& stop : screenshotTourRoute()) {
         if (finished())
             break;
@@ -582,35 +587,7 @@ int Session::runTour() {
             skipped(stop);
             continue;
         }
-        switch (stop.action) {
-            case TourStop::Action::None:
-                break;
-            case TourStop::Action::Tap:
-                director->handleDesignTouches(engine::TouchPhase::Began, {engine::TouchPoint{0, stop.point}});
-                frame();
-                director->handleDesignTouches(engine::TouchPhase::Ended, {engine::TouchPoint{0, stop.point}});
-                break;
-            case TourStop::Action::Back:
-                director->handleBackKey();
-                break;
-            case TourStop::Action::BackgroundAndReturn:
-                m_app->applicationDidEnterBackground();
-                frame();
-                m_app->applicationWillEnterForeground();
-                break;
-            case TourStop::Action::Show:
-                if (stop.show && director->runningScene())
-                    stop.show(*director->runningScene());
-                break;
-            case TourStop::Action::ShowScene:
-                if (auto scene = tourSceneFor(stop.name))
-                    director->replaceScene(scene.get());
-                break;
-            case TourStop::Action::Run:
-                if (const TourStep* step = tourStepOf(stop))
-                    (*step)(settle);
-                break;
-        }
+        performTourAction(stop, actions);
         if (!waitForTourState(stop.waitFor)) {
             m_log.say("tour: %s: the screen never came; skipped", stop.name.c_str());
             skipped(stop);

@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/input/TouchDispatcher.h"
 #include "engine/ui/Sprite.h"
 #include "results/GameResultScene.h"
 
@@ -192,6 +193,39 @@ const std::vector<TourStop>& screenshotTourRoute() {
         return stops;
     }();
     return withRounds;
+}
+
+void performTourAction(const TourStop& stop, const TourActionHost& host) {
+    engine::Director* director = engine::Director::getInstance();
+    switch (stop.action) {
+        case TourStop::Action::None:
+            break;
+        case TourStop::Action::Tap:
+            director->handleDesignTouches(engine::TouchPhase::Began, {engine::TouchPoint{0, stop.point}});
+            host.frame();
+            director->handleDesignTouches(engine::TouchPhase::Ended, {engine::TouchPoint{0, stop.point}});
+            break;
+        case TourStop::Action::Back:
+            director->handleBackKey();
+            break;
+        case TourStop::Action::BackgroundAndReturn:
+            host.enterBackground();
+            host.frame();
+            host.enterForeground();
+            break;
+        case TourStop::Action::Show:
+            if (stop.show && director->runningScene())
+                stop.show(*director->runningScene());
+            break;
+        case TourStop::Action::ShowScene:
+            if (auto scene = tourSceneFor(stop.name))
+                director->replaceScene(scene.get());
+            break;
+        case TourStop::Action::Run:
+            if (const TourStep* step = tourStepOf(stop))
+                (*step)(host.advance);
+            break;
+    }
 }
 
 engine::RefPtr<engine::Scene> tourSceneFor(const std::string& stopName) {

@@ -48,6 +48,18 @@ engine::RefPtr<engine::Scene> tourSceneFor(const std::string& stopName);
 using TourStep = std::function<void(const std::function<void(double)>& advance)>;
 const TourStep* tourStepOf(const TourStop& stop);
 
+// What carrying out a stop's action needs of the host that runs the tour.
+struct TourActionHost {
+    std::function<void()> frame;  // one frame (between a tap's touch down and up, say)
+    std::function<void()> enterBackground;
+    std::function<void()> enterForeground;
+    std::function<void(double seconds)> advance;  // frames for this much of the game's time
+};
+
+// Does what the stop asks (a tap, the back key, a trip to the background, a screen shown, its own
+// step); waiting for the state it leads to is the caller's.
+void performTourAction(const TourStop& stop, const TourActionHost& host);
+
 // The route through the game's screens, in playing order: start-up check and its connection-error
 // dialog, lobby with its tips and dialogs, store, card count selection, a round with its overlays.
 const std::vector<TourStop>& screenshotTourRoute();

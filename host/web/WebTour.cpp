@@ -64,41 +64,17 @@ void WebTour::skip(const char* why) {
 void WebTour::act(const TourStop& stop) {
     engine::Director* director = engine::Director::getInstance();
     m_sceneBefore = director->runningScene();
-    switch (stop.action) {
-        case TourStop::Action::None:
-            break;
-        case TourStop::Action::Tap:
-            director->handleDesignTouches(engine::TouchPhase::Began, {engine::TouchPoint{0, stop.point}});
+    TourActionHost actions;
+    actions.frame = [this] { runFrame(); };
+    actions.enterBackground = [this] { m_host.enterBackground(); };
+    actions.enterForeground = [this] { m_host.enterForeground(); };
+    // A step lets virtual time pass in one go, within this animation frame.
+    actions.advance = [this](double seconds) {
+        const double until = m_host.elapsed() + seconds;
+        while (m_host.elapsed() < until)
             runFrame();
-            director->handleDesignTouches(engine::TouchPhase::Ended, {engine::TouchPoint{0, stop.point}});
-            break;
-        case TourStop::Action::Back:
-            director->handleBackKey();
-            break;
-        case TourStop::Action::BackgroundAndReturn:
-            m_host.enterBackground();
-            runFrame();
-            m_host.enterForeground();
-            break;
-        case TourStop::Action::Show:
-            if (stop.show && director->runningScene())
-                stop.show(*director->runningScene());
-            break;
-        case TourStop::Action::ShowScene:
-            if (auto scene = tourSceneFor(stop.name))
-                director->replaceScene(scene.get());
-            break;
-        case TourStop::Action::Run:
-            if (const TourStep* own = tourStepOf(stop)) {
-                // The step lets virtual time pass in one go, within this animation frame.
-                (*own)([this](double seconds) {
-                    const double until = m_host.elapsed() + seconds;
-                    while (m_host.elapsed() < until)
-                        runFrame();
-                });
-            }
-            break;
-    }
+    };
+    performTourAction(stop, actions);
 }
 
 bool WebTour::reached(const TourStop& stop) const {
