@@ -27,6 +27,12 @@ public:
     // nullptr (and one log line) when unknown. A frame of a released sheet reloads that sheet.
     SpriteFrame* spriteFrameByName(const std::string& name);
     bool hasSpriteFrame(const std::string& name) const { return m_frames.count(name) != 0; }
+    // The frame while its sheet is loaded, else nullptr: a look that neither logs, reloads a released
+    // sheet nor counts as a use of it (for tools that inspect a frame on screen).
+    SpriteFrame* loadedSpriteFrame(const std::string& name) const {
+        auto it = m_frames.find(name);
+        return it == m_frames.end() ? nullptr : it->second.get();
+    }
 
     void removeSpriteFrames();
     void removeSpriteFramesFromFile(const std::string& plistPath);

@@ -4,12 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/LetterboxFill.h"
 #include "engine/services/Texture2D.h"
 #include "engine/ui/FontRasterizer.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelBMFont.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteFrameCache.h"
 
 namespace {
 
@@ -24,6 +29,11 @@ constexpr float kPanelAreaFactor = 1.5f;
 constexpr float kDesignWidth = 960, kDesignHeight = 640;
 // Text drawn less opaque than this is on its way in or out.
 constexpr uint8_t kSettledAlpha = 250;
+// Text laid over a ball's or a card cell's number by more than this share of the number's box hides it.
+constexpr float kPictureTextShare = 0.15f;
+constexpr int kBallNumbers = 75;
+// A picture at least this opaque on average over a number hides it.
+constexpr float kCoveringShare = 0.6f;
 
 struct Box {
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -63,6 +73,30 @@ std::string describe(const Box& b) {
     std::snprintf(text, sizeof text, "(%.0f, %.0f)-(%.0f, %.0f)", double(b.x0), double(b.y0), double(b.x1),
                   double(b.y1));
     return text;
+}
+
+// The numbers' pictures ("1.png" to "75.png"), which are text a player reads: balls and card cells.
+std::vector<std::pair<const engine::SpriteFrame*, int>> numberFrames() {
+    std::vector<std::pair<const engine::SpriteFrame*, int>> frames;
+    for (int n = 1; n <= kBallNumbers; ++n) {
+        if (const engine::SpriteFrame* f =
+                engine::SpriteFrameCache::shared().loadedSpriteFrame(std::to_string(n) + ".png"))
+            frames.emplace_back(f, n);
+    }
+    return frames;
+}
+
+// The number a quad shows, or 0.
+int numberShown(const engine::DrawQuad& q,
+                const std::vector<std::pair<const engine::SpriteFrame*, int>>& numbers) {
+    const auto* sprite = dynamic_cast<const engine::Sprite*>(q.node);
+    if (!sprite || !sprite->displayFrame())
+        return 0;
+    for (const auto& [frame, n] : numbers) {
+        if (frame == sprite->displayFrame())
+            return n;
+    }
+    return 0;
 }
 
 bool isText(const engine::DrawQuad& q) {
@@ -165,6 +199,54 @@ bool hiddenBetween(const engine::DrawList& frame, size_t after, size_t before, c
         const engine::DrawQuad& q = quads[k];
         if (q.color.a >= kHidingAlpha && !isText(q) && q.blend == engine::BlendFunc::normal() &&
             boxOf(q).contains(area, 0))
+            return true;
+    }
+    return false;
+}
+
+// How opaque quad `q` is over `area` on average (0 to 1), read from its picture's pixels: a picture's
+// clear parts (a shelf's band in a taller picture) hide nothing.
+float opacityOver(const engine::DrawQuad& q, const Box& area) {
+    constexpr int kSamples = 8;
+    const engine::Vec2 o = q.vertices[0].position;
+    const engine::Vec2 u{q.vertices[1].position.x - o.x, q.vertices[1].position.y - o.y};
+    const engine::Vec2 v{q.vertices[3].position.x - o.x, q.vertices[3].position.y - o.y};
+    const float det = u.x * v.y - u.y * v.x;
+    if (std::fabs(det) < 1e-6f || area.empty())
+        return 0;
+    float sum = 0;
+    for (int j = 0; j < kSamples; ++j) {
+        for (int i = 0; i < kSamples; ++i) {
+            const float px = area.x0 + (area.x1 - area.x0) * (float(i) + 0.5f) / kSamples - o.x;
+            const float py = area.y0 + (area.y1 - area.y0) * (float(j) + 0.5f) / kSamples - o.y;
+            const float s = (px * v.y - py * v.x) / det, t = (u.x * py - u.y * px) / det;
+            if (s < 0 || s > 1 || t < 0 || t > 1)
+                continue;
+            float alpha = q.color.a / 255.0f;
+            if (q.texture) {
+                const engine::Vec2 t0 = q.vertices[0].texel, t1 = q.vertices[1].texel,
+                                   t3 = q.vertices[3].texel;
+                const float tx = t0.x + s * (t1.x - t0.x) + t * (t3.x - t0.x);
+                const float ty = t0.y + s * (t1.y - t0.y) + t * (t3.y - t0.y);
+                alpha *= q.texture->pixelAt(int(std::floor(tx)), int(std::floor(ty))).a / 255.0f;
+            }
+            sum += alpha;
+        }
+    }
+    return sum / float(kSamples * kSamples);
+}
+
+// Something drawn between quads `after` and `before` that hides most of `area`, by its pixels, or a
+// dimming of the whole screen that sets everything under it back (an announcement over the cards).
+bool coveredBetween(const engine::DrawList& frame, size_t after, size_t before, const Box& area,
+                    engine::Size design) {
+    const auto& quads = frame.quads();
+    for (size_t k = after + 1; k < before; ++k) {
+        const engine::DrawQuad& q = quads[k];
+        if (isText(q) || q.blend != engine::BlendFunc::normal())
+            continue;
+        if (opacityOver(q, area) >= kCoveringShare ||
+            (q.color.a >= kHidingAlpha && engine::LetterboxFill::coversDesignArea(q, design)))
             return true;
     }
     return false;
@@ -292,6 +374,26 @@ std::vector<LayoutDefect> checkLayout(const engine::DrawList& frame, const engin
         shown.push_back(std::move(t));
     }
     texts = std::move(shown);
+    // Text laid over a number (a ball's, a card cell's) with nothing drawn between them.
+    const auto& quads = frame.quads();
+    const auto numbers = numberFrames();
+    for (const Text& t : texts) {
+        for (size_t k = 0; k < t.first; ++k) {
+            const engine::DrawQuad& q = quads[k];
+            const int number = isText(q) || q.color.a < kHidingAlpha ? 0 : numberShown(q, numbers);
+            if (number == 0)
+                continue;
+            const Box picture = boxOf(q);
+            const Box both = picture.intersect(t.ink);
+            if (both.empty() || both.area() < picture.area() * kPictureTextShare ||
+                coveredBetween(frame, k, t.first, both, design))
+                continue;
+            defects.push_back({"covers-number", t.string,
+                               "text " + describe(t.ink) + " over the number " + std::to_string(number) +
+                                   " at " + describe(picture)});
+            break;
+        }
+    }
     for (size_t i = 0; i < texts.size(); ++i) {
         for (size_t j = i + 1; j < texts.size(); ++j) {
             const Box both = texts[i].ink.intersect(texts[j].ink);

@@ -14,6 +14,8 @@
 //   "leaves-design-area" text outside the 960 x 640 design area;
 //   "overflows-panel"    text reaching past the panel (the picture or colour box) it is drawn on;
 //   "overlaps"           text running into another label's text with nothing drawn between them;
+//   "covers-number"      text laid over a ball's or a card cell's number picture with nothing drawn
+//                        between them;
 //   "low-contrast"       a system-font label whose colour has a contrast ratio under 4.5 : 1 (3 : 1 at
 //                        24 points and larger) against the average colour of the frame under its text,
 //                        drawn without any text (text still fading in or out is left alone).

@@ -36,6 +36,8 @@ namespace {
 
 constexpr const char* kClickSound = "music/click_sound";
 constexpr const char* kFlipOver = "FLIP_OVER";
+// Where the name plate's middle sits above a cover's foot (the cover's picture leaves that strip calm).
+constexpr float kNamePlateY = 27;
 
 std::string format(const char* fmt, int a) {
     char text[32];
@@ -279,6 +281,11 @@ engine::RefPtr<engine::Sprite> SelectLevelSceneLayer::buildCover(int index, long
     cover->setUserValue(index);
     const float w = cover->contentSize().width;
     const float h = cover->contentSize().height;
+
+    // The stage's name on its plate, at the foot of the cover; the carousel shows it on the front cover.
+    auto name = engine::Sprite::create(format("UI/level%d_name.png", stageId));
+    name->setPosition(w / 2, kNamePlateY);
+    cover->addChild(name.get(), 0, CoverFlow::kFrontOnlyTag);
 
     if (!unlocked) {
         auto lock = engine::Sprite::create("UI/level_lock.png");

@@ -19,6 +19,10 @@ constexpr float kOpenSeconds = 0.5f;
 constexpr float kRewardAt = 0.5f;
 constexpr float kRewardRise = 1.0f;
 constexpr float kChestEndsAt = 2.0f;
+constexpr const char* kPrizePlate = "UI/img_chest_prize_bg.png";
+// The plate's margin beside the prize's icon and count (half of it above and below), in points: the
+// plate hides the emptied coin counter the icon rises over whole, not a sliver of its "0".
+constexpr float kPlatePadding = 14;
 
 }  // namespace
 
@@ -100,6 +104,19 @@ void GameResultChestLayer::_displayChest(engine::Node* /*node*/, ChestConfig con
     text->setAnchorPoint({0, 0.5f});
     text->setPosition(iconSize.width * 9 / 8, iconSize.height / 2);
     text->setOpacity(0);
+    // The prize rises where the board's counters are: it shows on a plate of its own, stretched to the
+    // icon and its count, so the count never reads against a counter's tile.
+    auto plate = engine::Sprite::create(kPrizePlate);
+    const engine::Size plateSize = plate->contentSize();
+    const float left = -kPlatePadding;
+    const float right = iconSize.width * 9 / 8 + text->contentSize().width + kPlatePadding;
+    if (plateSize.width > 0 && plateSize.height > 0) {
+        plate->setScaleX((right - left) / plateSize.width);
+        plate->setScaleY((iconSize.height + kPlatePadding) / plateSize.height);
+    }
+    plate->setPosition((left + right) / 2, iconSize.height / 2);
+    plate->setOpacity(0);
+    prize->addChild(plate.get(), -1);
     prize->addChild(text.get());
     prize->setOpacity(0);
     prize->setPosition(config.m_target_x - 30, 340);
@@ -116,9 +133,12 @@ void GameResultChestLayer::_displayChest(engine::Node* /*node*/, ChestConfig con
                           engine::DelayTime::create(kChestEndsAt - kRewardAt - kRewardRise).get(),
                           engine::RemoveSelf::create().get()})
                          .get());
-    text->runAction(engine::Sequence::create({engine::DelayTime::create(kRewardAt).get(),
-                                              engine::FadeIn::create(kRewardRise).get()})
-                        .get());
+    for (engine::Node* shown :
+         {static_cast<engine::Node*>(text.get()), static_cast<engine::Node*>(plate.get())}) {
+        shown->runAction(engine::Sequence::create({engine::DelayTime::create(kRewardAt).get(),
+                                                   engine::FadeIn::create(kRewardRise).get()})
+                             .get());
+    }
 }
 
 void GameResultChestLayer::_endUpdateBox(engine::Node* chest) {

@@ -83,7 +83,8 @@ void GameResultLevelupLayer::setUp() {
     upper->setPosition(size.width / 2, size.height / 2);
     panel->addChild(upper.get());
 
-    auto levelText = engine::Label::create(std::to_string(m_newLevel), "Arial", 50);
+    // The bold face of the game's one family, as the panel's own words are drawn.
+    auto levelText = engine::Label::create(std::to_string(m_newLevel), "Arial Bold", 50);
     levelText->setColor({0, 0, 0});
     levelText->setPosition(size.width / 2, size.height / 3);
     upper->addChild(levelText.get());

@@ -1,5 +1,6 @@
 #include "widgets/CoverFlow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -103,6 +104,11 @@ void CoverFlow::placeCovers() {
         cover->setColor({c, c, c});
         cover->setScale(m_base_scale - 0.001f * static_cast<float>(d));
         cover->setPosition(x, m_row_y);
+        if (engine::Node* name = cover->getChildByTag(kFrontOnlyTag)) {
+            const float half = static_cast<float>(m_spacing) / 2;
+            const float shown = half > 0 ? std::clamp(1.0f - static_cast<float>(d) / half, 0.0f, 1.0f) : 1.0f;
+            name->setOpacity(static_cast<uint8_t>(std::lround(shown * 255.0f)));
+        }
         const bool centred = std::fabs(x - kCentreX) < static_cast<float>(m_spacing) / 2;
         if (centred && m_snap_target == m_offset) {
             if (cover->zOrder() != 100)

@@ -18,6 +18,9 @@ class Sprite;
 class CoverFlow : public engine::Layer {
 public:
     enum MotionState : int32_t { kStill = 0, kFling = 1, kSnapping = 2 };
+    // A cover's child with this tag (its name) shows on the cover in front only: it fades out as the
+    // cover moves half a spacing away from the centre, so the side covers' names never crowd the row.
+    static constexpr int kFrontOnlyTag = 7001;
 
     // The stage carousel: spacing 450, row at y 300, centre scale 1.2, touches in (0, 80, 960, 480).
     static engine::RefPtr<CoverFlow> layerWithCovers(std::vector<engine::Sprite*> covers);

@@ -1,6 +1,7 @@
 // The layout check: what it finds on made-up screens, and that no screen of the tour has a piece of text
-// cut off, off its panel or the screen, running into another or too faint to read (with the program's
-// real font rasterizer), apart from the few defects of the pack's art listed below.
+// cut off, off its panel or the screen, running into another, laid over a ball's or a cell's number or
+// too faint to read (with the program's real font rasterizer), apart from the pack's art defects listed
+// below.
 
 #include "LayoutCheck.h"
 
@@ -10,11 +11,16 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "engine/backend/headless/HeadlessHarness.h"
 #include "engine/core/Scene.h"
+#include "engine/services/Texture2D.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LayerColor.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteFrame.h"
+#include "engine/ui/SpriteFrameCache.h"
 #include "support/ChildProcess.h"
 #include "support/Picture.h"
 
@@ -122,6 +128,41 @@ TEST_F(LayoutCheckTest, TextBehindADimmedDialogIsNotReadThere) {
     EXPECT_EQ(kinds(check()), "");
 }
 
+TEST_F(LayoutCheckTest, FindsTextLaidOverABallsNumberUnlessSomethingHidesTheNumber) {
+    auto sheet = engine::Texture2D::createPlaceholder(120, 60, "comm/numbers.png");
+    auto number = engine::SpriteFrame::create(sheet.get(), engine::Rect(0, 0, 60, 60));
+    auto daub = engine::SpriteFrame::create(sheet.get(), engine::Rect(60, 0, 60, 60));
+    engine::SpriteFrameCache::shared().addSpriteFrame(number.get(), "66.png");
+    engine::SpriteFrameCache::shared().addSpriteFrame(daub.get(), "ball_powerup.png");
+    auto ball = [&](engine::SpriteFrame* frame, engine::Vec2 at) {
+        auto sprite = engine::Sprite::createWithSpriteFrame(frame);
+        sprite->setPosition(at);
+        m_scene->addChild(sprite.get());
+    };
+    ball(number.get(), {300, 300});
+    label("1000", 20, {305, 298});
+    EXPECT_EQ(kinds(check()), "covers-number:1000");
+
+    // Text beside the number, over another picture of the sheet, or with a plate between: nothing hidden.
+    m_scene->removeAllChildren();
+    ball(number.get(), {300, 300});
+    label("1000", 20, {300, 360});
+    ball(daub.get(), {500, 300});
+    label("+2 XP", 20, {500, 300});
+    ball(number.get(), {700, 300});
+    panel({660, 260, 80, 80});
+    label("Over", 20, {700, 300});
+    EXPECT_EQ(kinds(check()), "");
+
+    // An announcement over the whole screen dimmed: the numbers under it are set back, not hidden.
+    m_scene->removeAllChildren();
+    ball(number.get(), {300, 300});
+    auto dim = engine::LayerColor::create({0, 0, 0, 100});
+    m_scene->addChild(dim.get());
+    label("ready?", 20, {300, 300}, {}, {255, 255, 255});
+    EXPECT_EQ(kinds(check({60, 60, 60})), "");
+}
+
 TEST(ContrastRatio, MatchesTheKnownValues) {
     const uint8_t black[3] = {0, 0, 0}, white[3] = {255, 255, 255}, grey[3] = {118, 118, 118};
     EXPECT_NEAR(contrastRatio(black, white), 21.0, 1e-6);
@@ -139,10 +180,9 @@ struct KnownArtDefect {
     const char* picture;  // the picture the text is on
     const char* why;
 };
-const KnownArtDefect kKnownArtDefects[] = {
-    {"overflows-panel", R"(X \d+)", "UI/img_rt_xp.png",
-     "the chest reveal's count rises over the result's XP counter for the length of its reveal"},
-};
+// None at present: the chest reveal's count, which rises where the result's counters are, shows on a
+// plate of its own.
+const std::vector<KnownArtDefect> kKnownArtDefects = {};
 
 bool packBuilt() {
     return BINGO_ASSETS_BUILT != 0;
@@ -173,7 +213,7 @@ TEST(LayoutOfTheTour, NoStopHasTextCutOffOffItsPanelOverlappingOrTooFaint) {
             fields.push_back(field);
         ASSERT_EQ(fields.size(), 4u) << line;
         bool known = false;
-        for (size_t k = 0; k < std::size(kKnownArtDefects); ++k) {
+        for (size_t k = 0; k < kKnownArtDefects.size(); ++k) {
             const KnownArtDefect& art = kKnownArtDefects[k];
             if (fields[1] == art.kind && std::regex_match(fields[2], std::regex(art.text)) &&
                 fields[3].find("\"" + std::string(art.picture) + "\"") != std::string::npos) {
@@ -188,7 +228,7 @@ TEST(LayoutOfTheTour, NoStopHasTextCutOffOffItsPanelOverlappingOrTooFaint) {
     for (const std::string& f : found)
         all += "\n  " + f;
     EXPECT_TRUE(found.empty()) << found.size() << " layout defects (stop, kind, text, detail):" << all;
-    for (size_t k = 0; k < std::size(kKnownArtDefects); ++k) {
+    for (size_t k = 0; k < kKnownArtDefects.size(); ++k) {
         EXPECT_TRUE(used.count(k)) << "no longer found, take it off the list: " << kKnownArtDefects[k].why;
     }
     // The tour pictured (and so checked) its stops.

@@ -113,6 +113,37 @@ TEST_F(CoverFlowTest, CoversDarkenAndShrinkWithTheirDistanceFromTheCentre) {
     EXPECT_EQ(items->covers()[9]->color().r, 0);
 }
 
+TEST_F(CoverFlowTest, ACoversNameShowsOnTheFrontCoverOnlyAndFadesAsItLeavesTheFront) {
+    CoverFlow* stages = start<CoverFlow>(12);
+    std::vector<engine::Sprite*> names;
+    for (engine::Sprite* cover : stages->covers()) {
+        auto name = engine::Sprite::create("UI/level1_name.png");
+        cover->addChild(name.get(), 0, CoverFlow::kFrontOnlyTag);
+        names.push_back(name.get());
+    }
+    m_harness.runFrame();
+    EXPECT_EQ(names[6]->opacity(), 255);  // the cover in front
+    EXPECT_EQ(names[5]->opacity(), 0);
+    EXPECT_EQ(names[7]->opacity(), 0);
+
+    // A quarter of the way to the next cover the front name is fading and the next one not yet shown;
+    // three quarters of the way the next one is coming in and the first is gone.
+    m_harness.touchDown(480, kTouchY);
+    m_harness.touchMove(480 - 112.5f, kTouchY);
+    m_harness.runFrame();
+    ASSERT_GT(480 - stages->covers()[6]->position().x, 50);
+    EXPECT_GT(names[6]->opacity(), 0);
+    EXPECT_LT(names[6]->opacity(), 255);
+    EXPECT_EQ(names[7]->opacity(), 0);
+    m_harness.touchMove(480 - 337.5f, kTouchY);
+    m_harness.runFrame();
+    ASSERT_LT(stages->covers()[7]->position().x - 480, 200);
+    EXPECT_EQ(names[6]->opacity(), 0);
+    EXPECT_GT(names[7]->opacity(), 0);
+    EXPECT_LT(names[7]->opacity(), 255);
+    EXPECT_EQ(names[5]->opacity(), 0);
+}
+
 TEST_F(CoverFlowTest, TheFirstFrameReportsTheStartingCoverUnlessItIsCoverZero) {
     struct Case {
         int selected;

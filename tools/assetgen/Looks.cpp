@@ -117,6 +117,16 @@ void lookPanel(Look& l) {
         Look inner{l.e, body, l.text, l.w, bottom - top, l.fill, l.fill2, l.edge, l.ink, l.label};
         drawRoundRectBody(inner, 2, std::min(l.w, bottom - top) * 0.16f, false);
         l.c.draw(body, 0, static_cast<int>(top));
+        // tag=X0,Y0,X1,Y1: a second, smaller plate of the same look (a caption's ground off the band).
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        const std::string tag = l.e.value("tag");
+        if (!tag.empty() && std::sscanf(tag.c_str(), "%f,%f,%f,%f", &x0, &y0, &x1, &y1) == 4 && x1 > x0 + 8 &&
+            y1 > y0 + 8) {
+            Canvas plate(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+            Look small{l.e, plate, l.text, x1 - x0, y1 - y0, l.fill, l.fill2, l.edge, l.ink, l.label};
+            drawRoundRectBody(small, 2, (y1 - y0) * 0.45f, false);
+            l.c.draw(plate, static_cast<int>(x0), static_cast<int>(y0));
+        }
         return;
     }
     drawRoundRectBody(l, 2, radius, false);
@@ -306,10 +316,10 @@ void lookDaub(Look& l) {
     l.c.stroke(shape, 3, l.edge);
 }
 
-bool drawSeatedLow(Look& l, void (*look)(Look&));
+bool drawSeated(Look& l, void (*look)(Look&));
 
 void lookGem(Look& l) {
-    if (drawSeatedLow(l, lookGem))
+    if (drawSeated(l, lookGem))
         return;
     float w = l.w, h = l.h;
     Points pts{{w * 0.25f, h * 0.1f},
@@ -326,7 +336,7 @@ void lookGem(Look& l) {
 }
 
 void lookChest(Look& l) {
-    if (drawSeatedLow(l, lookChest))
+    if (drawSeated(l, lookChest))
         return;
     float w = l.w, h = l.h;
     auto body = [&](float x, float y) {
@@ -347,25 +357,27 @@ void lookChest(Look& l) {
 }
 
 // seat=low draws a look into the lower part of its picture (share= of the height), leaving the top
-// clear for what the game shows above it (a stage number over a lock, the counters over a chest).
-bool drawSeatedLow(Look& l, void (*look)(Look&)) {
-    if (l.e.value("seat") != "low")
+// clear for what the game shows above it (a stage number over a lock, the counters over a chest);
+// seat=high into the upper part, for a piece the game places lower than where it should show.
+bool drawSeated(Look& l, void (*look)(Look&)) {
+    const std::string seat = l.e.value("seat");
+    if (seat != "low" && seat != "high")
         return false;
     const float share = static_cast<float>(l.e.doubleValue("share", 0.62));
     const int h = std::max(1, static_cast<int>(l.h * share));
-    Canvas lower(static_cast<int>(l.w), h);
+    Canvas part(static_cast<int>(l.w), h);
     assets::ManifestEntry plain = l.e;
     plain.values.erase("seat");
-    Look inner{plain, lower, l.text, l.w, static_cast<float>(h), l.fill, l.fill2, l.edge, l.ink, l.label};
+    Look inner{plain, part, l.text, l.w, static_cast<float>(h), l.fill, l.fill2, l.edge, l.ink, l.label};
     look(inner);
-    l.c.draw(lower, 0, static_cast<int>(l.h) - h);
+    l.c.draw(part, 0, seat == "low" ? static_cast<int>(l.h) - h : 0);
     return true;
 }
 
 void lookLock(Look& l) {
     // A padlock seated low under the stage number: a short steel shackle and a dark body that is the
     // plate for the unlock level the game writes on it (white, at the body's middle), so no keyhole.
-    if (drawSeatedLow(l, lookLock))
+    if (drawSeated(l, lookLock))
         return;
     const float w = l.w, h = l.h;
     const float bx = w / 2, by = h * 0.79f, bhw = w * 0.38f, bhh = h * 0.18f;
@@ -454,15 +466,19 @@ void lookCover(Look& l) {
              static_cast<int>(ey - number.height() / 2.f));
     // Calm strip for the cost and payout labels.
     l.c.fill([&](float x, float y) { return std::max(card(x, y), (l.h - 110) - y); }, Rgba{0, 0, 0, 0.18f});
-    // The name on a dark plate: white on near-black reads also when a locked cover is greyed out.
-    std::string name = l.e.value("name");
-    auto plate = [&](float x, float y) { return sdRoundRect(x, y, l.w / 2, l.h - 27, l.w * 0.36f, 17, 17); };
-    l.c.fill(plate, withAlpha(darken(l.edge, 0.55f), 0.85f));
-    l.c.stroke(plate, 1.5f, Rgba{1, 1, 1, 0.5f});
-    drawTextBlock(l.c, l.text, name, l.w / 2, l.h - 27, 24, static_cast<int>(l.w * 0.66f), Rgba{1, 1, 1, 1},
-                  darken(l.edge, 0.6f), 1);
+    // The stage's name is a picture of its own (shape=nameplate) that the game lays over this strip.
     l.c.stroke(card, 6, Rgba{1, 1, 1, 0.9f});
     l.c.stroke(card, 2, l.edge);
+}
+
+void lookNamePlate(Look& l) {
+    // A stage's name on a dark plate: white on near-black, laid over the foot of its cover.
+    const float hw = l.w / 2 - 2, hh = l.h / 2 - 2;
+    auto plate = [&](float x, float y) { return sdRoundRect(x, y, l.w / 2, l.h / 2, hw, hh, hh); };
+    l.c.fill(plate, withAlpha(darken(l.edge, 0.55f), 0.85f));
+    l.c.stroke(plate, 1.5f, Rgba{1, 1, 1, 0.5f});
+    drawTextBlock(l.c, l.text, l.e.value("name"), l.w / 2, l.h / 2, 24, static_cast<int>(l.w * 0.9f),
+                  Rgba{1, 1, 1, 1}, darken(l.edge, 0.6f), 1);
 }
 
 Canvas::Distance emblem(int item, float cx, float cy, float r) {
@@ -691,6 +707,8 @@ void lookText(Look& l) {
 
 void lookIcon(Look& l) {
     // A lone pictogram filling the picture (flying rewards, counters, badges).
+    if (drawSeated(l, lookIcon))
+        return;
     drawIcon(l.c, l.e.value("icon"), l.w / 2, l.h / 2, std::min(l.w, l.h) * 0.96f, l.ink);
 }
 
@@ -972,6 +990,8 @@ Canvas drawLook(const assets::ManifestEntry& entry, TextRenderer& text, const Pi
         lookTable(l);
     else if (shape == "cover")
         lookCover(l);
+    else if (shape == "nameplate")
+        lookNamePlate(l);
     else if (shape == "item")
         lookItem(l);
     else if (shape == "card")

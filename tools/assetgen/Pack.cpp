@@ -171,7 +171,10 @@ bool writeBitmapFont(const std::string& fntFile, const assets::ManifestEntry& en
         atlas.draw(glyphs[i].picture, places[i].x, places[i].y);
     if (!writePicture(page, atlas))
         return false;
-    int lineHeight = TTF_FontLineSkip(font) + 2 * outline;
+    // rise=R: the glyphs sit R pixels above the middle of a line taller by 2R, for a label the game
+    // places where its text would cover something (the pool's amount over the ball history).
+    const int rise = std::max(0, entry.intValue("rise", 0));
+    int lineHeight = TTF_FontLineSkip(font) + 2 * outline + 2 * rise;
     int base = TTF_FontAscent(font) + outline;
     std::ostringstream f;
     f << "info face=\"" << (bold ? "Liberation Sans Bold" : "Liberation Sans") << "\" size=" << size
