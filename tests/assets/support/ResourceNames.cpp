@@ -148,6 +148,7 @@ const std::vector<NameRecipe>& gameNameRecipes() {
             // Formats.
             {"%d.png", {{"%d.png", range(1, 75)}}},
             {"UI/level%d.png", {{"UI/level%d.png", stages}}},
+            {"UI/level%d_name.png", {{"UI/level%d_name.png", stages}}},
             {"UI/%dcard.png", {{"UI/%dcard.png", cardCounts}}},
             {"UI/%s.png", {{"UI/%s.png", dailyPrizes}}},
             {"Theme/%d/bg.jpg", {{"Theme/%d/bg.jpg", stages}}},
