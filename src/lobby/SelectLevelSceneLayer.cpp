@@ -26,6 +26,7 @@
 #include "widgets/GameButton.h"
 #include "widgets/OptionsLayer.h"
 #include "widgets/PayoutLayer.h"
+#include "widgets/StageNamePlate.h"
 #include "widgets/TipHighlight.h"
 #include "widgets/TitleLayer.h"
 
@@ -36,8 +37,6 @@ namespace {
 
 constexpr const char* kClickSound = "music/click_sound";
 constexpr const char* kFlipOver = "FLIP_OVER";
-// Where the name plate's middle sits above a cover's foot (the cover's picture leaves that strip calm).
-constexpr float kNamePlateY = 27;
 
 std::string format(const char* fmt, int a) {
     char text[32];
@@ -283,8 +282,8 @@ engine::RefPtr<engine::Sprite> SelectLevelSceneLayer::buildCover(int index, long
     const float h = cover->contentSize().height;
 
     // The stage's name on its plate, at the foot of the cover; the carousel shows it on the front cover.
-    auto name = engine::Sprite::create(format("UI/level%d_name.png", stageId));
-    name->setPosition(w / 2, kNamePlateY);
+    auto name = engine::Sprite::create(StageNamePlate::path(stageId));
+    name->setPosition(w / 2, StageNamePlate::kY);
     cover->addChild(name.get(), 0, CoverFlow::kFrontOnlyTag);
 
     if (!unlocked) {

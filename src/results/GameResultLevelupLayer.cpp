@@ -11,6 +11,7 @@
 #include "engine/ui/LabelBMFont.h"
 #include "engine/ui/LayerColor.h"
 #include "engine/ui/Sprite.h"
+#include "widgets/StageNamePlate.h"
 #include "widgets/TitleLayer.h"
 
 namespace {
@@ -145,6 +146,10 @@ void GameResultLevelupLayer::buildUnlockBadge() {
     auto level = engine::Label::create(std::to_string(m_newLevel), "Arial", 30);
     level->setPosition(size.width / 2, size.height / 2 - 25);
     copy->addChild(level.get());
+    // The stage's name on its plate, where the lobby's front cover shows it.
+    auto name = engine::Sprite::create(StageNamePlate::path(m_unlockedStage));
+    name->setPosition(size.width / 2, StageNamePlate::kY);
+    copy->addChild(name.get());
     m_lock = lock.get();
     m_badgeLevel = level.get();
 
