@@ -15,6 +15,7 @@
 
 #include "ConfigServer.h"
 #include "WebFolder.h"
+#include "WebReplies.h"
 
 // bingo-config-server --web: the page's files, and nothing outside their folder.
 namespace {
@@ -153,29 +154,144 @@ TEST_F(WebFolderServer, NothingOutsideTheFolderIsServed) {
     }
 }
 
+// The gzip stream's contents; "<not gzip>" when it does not unpack.
+std::string gunzip(const std::string& packed) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK)
+        return "<not gzip>";
+    std::string input = packed;
+    std::string out;
+    char buffer[65536];
+    stream.next_in = reinterpret_cast<Bytef*>(input.data());
+    stream.avail_in = static_cast<uInt>(input.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END && stream.avail_in == 0 ? out : "<not gzip>";
+}
+
+bool hasHeader(const RawReply& reply, const std::string& header) {
+    return reply.head.find(header) != std::string::npos;
+}
+
 TEST_F(WebFolderServer, CompressesTheProgramForClientsThatAcceptGzip) {
     const RawReply plain = rawGet(m_server.port(), "/bingo.wasm");
     EXPECT_EQ(plain.status, 200);
     EXPECT_EQ(plain.body.size(), 20000u);
-    EXPECT_NE(plain.head.find("Content-Type: application/wasm"), std::string::npos);
+    EXPECT_TRUE(hasHeader(plain, "Content-Type: application/wasm"));
+    EXPECT_FALSE(hasHeader(plain, "Content-Encoding"));
 
     const RawReply packed = rawGet(m_server.port(), "/bingo.wasm", "Accept-Encoding: gzip\r\n");
     EXPECT_EQ(packed.status, 200);
-    EXPECT_NE(packed.head.find("Content-Encoding: gzip"), std::string::npos) << packed.head;
+    EXPECT_TRUE(hasHeader(packed, "Content-Encoding: gzip")) << packed.head;
+    EXPECT_TRUE(hasHeader(packed, "Content-Type: application/wasm")) << packed.head;
     ASSERT_LT(packed.body.size(), 20000u);
-    // It unpacks to the file.
-    z_stream stream{};
-    ASSERT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
-    std::string out(30000, '\0');
-    std::string input = packed.body;
-    stream.next_in = reinterpret_cast<Bytef*>(input.data());
-    stream.avail_in = static_cast<uInt>(packed.body.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    inflateEnd(&stream);
-    EXPECT_EQ(out, std::string(20000, 'w'));
+    EXPECT_EQ(gunzip(packed.body), std::string(20000, 'w'));
+}
+
+// What a browser asks for (brotli too): every file as it is or gzipped once, whatever it accepts.
+TEST_F(WebFolderServer, EachReplyIsThePlainFileOrItsGzipForWhatTheClientAccepts) {
+    const std::string script = "var x = 1;" + std::string(5000, ' ') + "var y = 2;";
+    writeFile(m_root / "bingo.js", script);
+    struct Case {
+        const char* target;
+        std::string file;
+        const char* acceptEncoding;
+        bool gzipped;
+    };
+    const Case cases[] = {
+        {"/bingo.js", script, "gzip, deflate, br", true},
+        {"/bingo.js", script, "br", false},
+        {"/bingo.js", script, "gzip;q=0, br", false},
+        {"/bingo.js", script, "identity", false},
+        {"/bingo.js", script, "*", true},
+        {"/bingo.wasm", std::string(20000, 'w'), "br, GZIP;q=0.5", true},
+        {"/", "<p>page</p>", "gzip, deflate, br", false},  // gzip would make it larger
+        {"/sub/a.txt", "inside", "br", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " accepting " + c.acceptEncoding);
+        for (int again = 0; again < 2; ++again) {  // the second time from what the server kept
+            const RawReply reply = rawGet(m_server.port(), c.target,
+                                          std::string("Accept-Encoding: ") + c.acceptEncoding + "\r\n");
+            EXPECT_EQ(reply.status, 200);
+            EXPECT_EQ(hasHeader(reply, "Content-Encoding: gzip"), c.gzipped) << reply.head;
+            EXPECT_FALSE(hasHeader(reply, "Content-Encoding: br")) << reply.head;
+            EXPECT_TRUE(hasHeader(reply, "Content-Length: " + std::to_string(reply.body.size())))
+                << reply.head;
+            EXPECT_EQ(c.gzipped ? gunzip(reply.body) : reply.body, c.file);
+        }
+    }
+}
+
+TEST_F(WebFolderServer, AFileChangedOnDiskIsCompressedAgain) {
+    const std::string gzipOnly = "Accept-Encoding: gzip\r\n";
+    writeFile(m_root / "bingo.js", std::string(3000, 'a'));
+    EXPECT_EQ(gunzip(rawGet(m_server.port(), "/bingo.js", gzipOnly).body), std::string(3000, 'a'));
+    writeFile(m_root / "bingo.js", std::string(4000, 'b'));
+    fs::last_write_time(m_root / "bingo.js",
+                        fs::last_write_time(m_root / "bingo.js") + std::chrono::seconds(5));
+    EXPECT_EQ(gunzip(rawGet(m_server.port(), "/bingo.js", gzipOnly).body), std::string(4000, 'b'));
+}
+
+// The build leaves NAME.gz beside the big files: sent as it is while it is not older than the file and
+// lies inside the folder; otherwise the server compresses the file itself.
+TEST_F(WebFolderServer, APrebuiltGzipIsSentOnlyWhenFreshAndInsideTheFolder) {
+    const std::string data(30000, 'd');
+    const std::string marked(20000, 'm');  // a stand-in the test can tell from the file's own gzip
+    const auto gzipOf = [](const std::string& text) { return *configserver::gzipCompress(text); };
+    const auto now = fs::last_write_time(m_root / "index.html");
+    struct Case {
+        const char* file;
+        bool fresh;
+        bool linkedOutside;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"fresh.data", true, false, marked},
+        {"stale.data", false, false, data},
+        {"linked-out.data", true, true, data},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = m_root / c.file;
+        const fs::path gz = file.string() + ".gz";
+        writeFile(file, data);
+        if (c.linkedOutside) {
+            writeFile(m_base / "elsewhere.gz", gzipOf(marked));
+            fs::create_symlink(m_base / "elsewhere.gz", gz);
+        } else {
+            writeFile(gz, gzipOf(marked));
+        }
+        fs::last_write_time(file, now);
+        if (!c.linkedOutside)
+            fs::last_write_time(gz, c.fresh ? now + std::chrono::seconds(1) : now - std::chrono::seconds(60));
+        const RawReply reply =
+            rawGet(m_server.port(), "/" + file.filename().string(), "Accept-Encoding: gzip\r\n");
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_TRUE(hasHeader(reply, "Content-Encoding: gzip")) << reply.head;
+        EXPECT_TRUE(hasHeader(reply, "Content-Type: application/octet-stream")) << reply.head;
+        EXPECT_EQ(gunzip(reply.body), c.expected);
+        // Without gzip, the file itself.
+        EXPECT_EQ(rawGet(m_server.port(), "/" + file.filename().string()).body, data);
+    }
+}
+
+TEST(AcceptEncoding, GzipIsAcceptedWhenNamedOrStarredWithoutAZeroWeight) {
+    const std::pair<const char*, bool> cases[] = {
+        {"gzip", true},        {"gzip, deflate, br", true}, {"br, gzip", true},
+        {" GZip ", true},      {"gzip;q=0.5", true},        {"*", true},
+        {"*;q=0.1", true},     {"gzip; q=1", true},         {"", false},
+        {"br", false},         {"deflate", false},          {"gzip;q=0", false},
+        {"gzip;q=0.0", false}, {"x-gzip2", false},          {"br;q=0, *;q=0", false},
+    };
+    for (const auto& [header, accepted] : cases)
+        EXPECT_EQ(configserver::acceptsGzip(header), accepted) << "'" << header << "'";
 }
 
 // --control: a test driving a page sets the configuration replies with POST /bingo-control/COMMAND.

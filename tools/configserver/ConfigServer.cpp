@@ -14,7 +14,7 @@
 
 #include <sys/socket.h>
 
-#include "WebFolder.h"
+#include "WebReplies.h"
 #include "engine/services/Clock.h"
 
 namespace configserver {
@@ -124,7 +124,7 @@ struct ConfigServer::State {
     std::optional<std::string> rawBody;
     int requests = 0;
     bool held = false;
-    int parked = 0;  // requests waiting in the handler while replies are held
+    int parked = 0;        // requests waiting in the handler while replies are held
     bool cutting = false;  // replies are cut off after their first line (the client sees no reply)
     bool stopping = false;
 
@@ -132,45 +132,37 @@ struct ConfigServer::State {
     std::thread thread;
     int port = 0;
     std::string address = kLoopback;
-    std::optional<WebFolder> web;
+    std::optional<WebReplies> web;
     bool remoteControl = false;
 };
 
 namespace {
 
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
-
 // Serves the web folder's files; anything it does not hold is 404.
-void serveWebFile(const WebFolder& web, const httplib::Request& request, httplib::Response& response) {
-    const auto file = web.resolve(request.path);
-    std::optional<std::string> bytes = file ? readWholeFile(*file) : std::nullopt;
-    if (!bytes) {
+void serveWebFile(WebReplies& web, const httplib::Request& request, httplib::Response& response) {
+    std::optional<WebReply> reply =
+        web.reply(request.path, acceptsGzip(request.get_header_value("Accept-Encoding")));
+    if (!reply) {
         response.status = 404;
         response.set_content("not found\n", "text/plain");
         return;
     }
-    const std::string type = WebFolder::contentTypeOf(*file);
     response.status = 200;
     response.set_header("Cache-Control", "no-cache");
-    // The server library compresses text replies itself; the program and the pack it leaves alone.
-    const bool ownCompression = type == "application/wasm" || type == "application/octet-stream";
-    const std::string accepted = request.get_header_value("Accept-Encoding");
-    if (ownCompression && WebFolder::worthCompressing(type) && accepted.find("gzip") != std::string::npos) {
-        if (auto packed = gzipCompress(*bytes); packed && packed->size() < bytes->size()) {
-            response.set_header("Content-Encoding", "gzip");
-            response.set_content(std::move(*packed), type);
-            return;
-        }
+    response.set_header("Vary", "Accept-Encoding");
+    if (reply->gzipped)
+        response.set_header("Content-Encoding", "gzip");
+    if (reply->bytes->empty()) {
+        response.set_content(std::string(), reply->contentType);
+        return;
     }
-    response.set_content(std::move(*bytes), type);
+    // Through a provider of known length, which the server library sends as it is: a body of text it
+    // would compress again itself (brotli at its slowest setting: half a second for the script).
+    std::shared_ptr<const std::string> bytes = reply->bytes;
+    response.set_content_provider(bytes->size(), reply->contentType,
+                                  [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+                                      return sink.write(bytes->data() + offset, length);
+                                  });
 }
 
 }  // namespace
@@ -266,7 +258,7 @@ bool ConfigServer::start(int port) {
         server->set_default_headers({{"Cross-Origin-Opener-Policy", "same-origin"},
                                      {"Cross-Origin-Embedder-Policy", "require-corp"},
                                      {"Cross-Origin-Resource-Policy", "same-origin"}});
-        const WebFolder* web = &*state.web;
+        WebReplies* web = &*state.web;
         server->Get(".*", [web](const httplib::Request& request, httplib::Response& response) {
             serveWebFile(*web, request, response);
         });
@@ -354,7 +346,7 @@ bool ConfigServer::setWebFolder(const std::string& folder) {
     WebFolder web(folder);
     if (!web.valid() || m_state->server)
         return false;
-    m_state->web = std::move(web);
+    m_state->web.emplace(std::move(web));
     return true;
 }
 
