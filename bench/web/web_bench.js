@@ -1,8 +1,10 @@
 // The browser build's figures, side by side in one run (not a test: it prints what it measures):
-//   web_first_frame_ms      page load to its first drawn frame on loopback (target <= 2000)
+//   web_first_frame_ms      page load to its first drawn frame on loopback, the median of several first
+//                           visits (a new browser profile each: nothing cached, no save) (target <= 2000);
+//                           web_first_frame_ms_runs lists them (BINGO_WEB_BENCH_LOADS, default 7)
 //   web_bytes_before_lobby  bytes the page fetched before the lobby shows: page, program, pack, the
 //                           configuration reply (target <= 8 MB)
-//   web_wasm_gzip_bytes     the program as the server sends it, gzipped (target <= 1.5 MB)
+//   web_wasm_gzip_bytes     the program as the server sends it, gzipped (bingo.wasm.gz) (target <= 1.5 MB)
 //   web_round_fps           frames per second of the busiest round screen the tour reaches (six cards
 //                           mid-round) in headless Chromium on SwiftShader at 960 x 640 (target >= 60)
 //   web_round_cpu_ms        the page's CPU time per frame of that screen (median)
@@ -49,28 +51,45 @@ function nativeRoundMillis() {
 (async () => {
   const figures = {};
   const server = await s.startServer(['--control', '1']);
-  const browser = await s.launchBrowser();
+  let browser = null;
   try {
-    // A player's first visit: load to first frame, and the bytes until the lobby.
-    let page = await browser.newPage();
-    await page.setViewport({ width: 960, height: 640 });
-    const counter = await countBytes(page);
-    page.lines = [];
-    page.waiters = [];
-    page.on('console', (m) => page.lines.push(m.text()));
-    await page.goto(server.url + '/?size=960x640&device-id=7&verbose=1', { waitUntil: 'load' });
-    await s.waitForPage(page, () => Module.bingoFirstFrameAt !== undefined);
-    figures.web_first_frame_ms = Math.round(await page.evaluate(() => Module.bingoFirstFrameAt));
-    const deadline = Date.now() + 60000;
-    while (!page.lines.some((l) => /configuration received/.test(l)) && Date.now() < deadline)
-      await new Promise((r) => setTimeout(r, 50));
-    figures.web_bytes_before_lobby = counter.bytes;
-    await page.close();
-    figures.web_wasm_gzip_bytes = zlib.gzipSync(fs.readFileSync(path.join(s.webDir, 'bingo.wasm'))).length;
+    // A player's first visits: load to first frame, and the bytes until the lobby (the first visit's).
+    const loads = Math.max(1, Number(process.env.BINGO_WEB_BENCH_LOADS || 7));
+    const firstFrames = [];
+    for (let i = 0; i < loads; ++i) {
+      const visitor = await s.launchBrowser();
+      try {
+        const page = await visitor.newPage();
+        await page.setViewport({ width: 960, height: 640 });
+        const counter = await countBytes(page);
+        page.lines = [];
+        page.on('console', (m) => page.lines.push(m.text()));
+        await page.goto(server.url + '/?size=960x640&device-id=7&verbose=1', { waitUntil: 'load' });
+        await s.waitForPage(page, () => Module.bingoFirstFrameAt !== undefined);
+        firstFrames.push(Math.round(await page.evaluate(() => Module.bingoFirstFrameAt)));
+        if (i === 0) {
+          const deadline = Date.now() + 60000;
+          while (!page.lines.some((l) => /configuration received/.test(l)) && Date.now() < deadline)
+            await new Promise((r) => setTimeout(r, 50));
+          figures.web_bytes_before_lobby = counter.bytes;
+        }
+        await page.close();
+      } finally {
+        await visitor.close();
+      }
+    }
+    figures.web_first_frame_ms = median(firstFrames);
+    figures.web_first_frame_ms_runs = firstFrames.join(',');
+    // As the server sends it: the build's gzipped copy, else gzip's own.
+    const wasmGz = path.join(s.webDir, 'bingo.wasm.gz');
+    figures.web_wasm_gzip_bytes = fs.existsSync(wasmGz)
+      ? fs.statSync(wasmGz).size
+      : zlib.gzipSync(fs.readFileSync(path.join(s.webDir, 'bingo.wasm'))).length;
 
     // The busiest round screen: the tour holds at six cards mid-round, drawing one frame per
     // animation frame in real time.
-    page = await s.openPage(browser, server.url,
+    browser = await s.launchBrowser();
+    const page = await s.openPage(browser, server.url,
                             'screenshot-tour=1&seed=7&size=960x640&device-id=7&bench-hold=46-round-six-cards');
     await s.waitForLine(page, /tour: holding at/, 600000);
     await page.evaluate(() => { Module.bingoBenchFrameMillis.length = 0; });
@@ -81,7 +100,7 @@ function nativeRoundMillis() {
     figures.web_round_cpu_ms = +median(frames).toFixed(3);
     await page.close();
   } finally {
-    await browser.close();
+    if (browser) await browser.close();
     await server.stop();
   }
   const native = nativeRoundMillis();

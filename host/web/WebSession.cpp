@@ -153,11 +153,6 @@ bool WebSession::backgroundWorkPending() const {
 }
 
 void WebSession::frame(bool draw) {
-    if (draw && !m_drewFrame) {
-        // The page's load-to-first-frame figure (the web benchmark).
-        m_drewFrame = true;
-        EM_ASM({ Module.bingoFirstFrameAt = performance.now(); });
-    }
     engine::Director* director = engine::Director::getInstance();
     director->setRenderer(draw ? m_renderer.get() : nullptr);
     if (m_virtual) {
@@ -167,6 +162,11 @@ void WebSession::frame(bool draw) {
     } else {
         director->mainLoop();
         m_elapsed = (emscripten_get_now() - m_realStart) / 1000.0;
+    }
+    if (draw && !m_drewFrame) {
+        // The page's load-to-first-frame figure (the web benchmark), once the frame is drawn.
+        m_drewFrame = true;
+        EM_ASM({ Module.bingoFirstFrameAt = performance.now(); });
     }
     if (m_autoplay && !m_autoplay->afterFrame(m_elapsed))
         stop(m_autoplay->exitStatus());
