@@ -44,3 +44,27 @@ test('a save survives a reload and a page closed right after a booked result', a
     await server.stop();
   }
 });
+
+test('a second tab of the game waits for the first and starts, once it is closed, with what it booked', async () => {
+  const server = await s.startServer();
+  const browser = await s.launchBrowser();
+  try {
+    const query = 'autoplay=1&seed=4&speed=0&device-id=7&size=960x640';
+    const first = await s.openPage(browser, server.url, query);
+    await s.waitForLine(first, /^bingo: exit status 0/);
+    const booked = lastResult(first.lines);
+
+    // Both tabs writing their own progress would lose one of them: the second one waits, and says so.
+    const second = await s.openPage(browser, server.url, query);
+    await s.waitForLine(second, /open in another tab/);
+    assert.ok(!second.lines.some((l) => /^autoplay: start/.test(l)), 'the second tab started beside the first');
+
+    await first.close();
+    assert.deepStrictEqual(await startBalances(second), { coins: booked.coins_after, credits: booked.credits_after });
+    await s.waitForPage(second, () => document.getElementById('message').hidden, 60000);
+    await second.close();
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+});

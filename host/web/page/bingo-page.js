@@ -185,8 +185,38 @@
                   'the game runs, but progress will not be kept.');
       return;
     }
-    FS.mount(IDBFS, {}, '/save');
     addRunDependency('bingo-save');
+    withSaveLock(function () {
+      FS.mount(IDBFS, {}, '/save');
+      readSaveFolder();
+    });
+  }
+
+  // One page at a time keeps the save: two tabs would each write their own progress over the other's.
+  // A second tab waits (and says why) until the first one is closed, then starts with its save.
+  function withSaveLock(then) {
+    const holdForThePagesLife = function () { return new Promise(function () {}); };
+    try {
+      if (!navigator.locks) throw new Error('no Web Locks');
+      navigator.locks.request('bingo-save', { ifAvailable: true }, function (lock) {
+        if (lock) {
+          then();
+          return holdForThePagesLife();
+        }
+        showMessage('The game is open in another tab of this browser: it starts here once that tab is closed.');
+        navigator.locks.request('bingo-save', function () {
+          messageBox.hidden = true;
+          then();
+          return holdForThePagesLife();
+        });
+        return undefined;
+      });
+    } catch (e) {
+      then();  // a browser without Web Locks keeps the old way: the last tab to write wins
+    }
+  }
+
+  function readSaveFolder() {
     FS.syncfs(true, function (error) {
       if (error) {
         showMessage('The browser refused the saved game (' + (error.message || error) + '): the game ' +
