@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "BuildPaths.h"
 #include "ConfigServer.h"
 #include "ScreenshotTour.h"
 #include "support/ChildProcess.h"
