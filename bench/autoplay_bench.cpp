@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "BuildPaths.h"
+
 namespace {
 
 bool haveTaskset() {

@@ -28,6 +28,7 @@
 #include "support/BenchFolder.h"
 #include "support/QuietLog.h"
 
+#include "BuildPaths.h"
 #include "data/DataCenterEx.h"
 #include "engine/services/Settings.h"
 #include "engine/services/SettingsStorage.h"

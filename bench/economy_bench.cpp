@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "BuildPaths.h"
+
 namespace {
 
 constexpr double kGoalPerCore = 20000.0;

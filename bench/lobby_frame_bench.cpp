@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BuildPaths.h"
 #include "app/GameApplication.h"
 #include "data/DataCenterEx.h"
 #include "engine/backend/headless/HeadlessHarness.h"

@@ -47,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "app/CheckNetworkSceneLayer.h"
 #include "engine/backend/desktop/DesktopPlatform.h"
 #include "engine/backend/gles2/Gles2Renderer.h"

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BuildPaths.h"
 #include "app/DesktopPlatformHost.h"
 #include "app/PlatformAPI.h"
 #include "engine/backend/headless/HeadlessHarness.h"

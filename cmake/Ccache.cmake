@@ -6,5 +6,10 @@ if(BINGO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     if(BINGO_CCACHE_PROGRAM)
         set(CMAKE_C_COMPILER_LAUNCHER ${BINGO_CCACHE_PROGRAM})
         set(CMAKE_CXX_COMPILER_LAUNCHER ${BINGO_CCACHE_PROGRAM})
+        # With debug information ccache keys an object on the folder it was compiled in, unless the
+        # debug information names the checkout relative to itself: then a checkout at another path
+        # (CCACHE_BASEDIR set to it, as .ci/run does) reuses the objects. Paths on the compile lines
+        # are kept out for the same reason (bingo_path_definitions).
+        add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
     endif()
 endif()

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Autoplay.h"
+#include "BuildPaths.h"
 #include "ConfigServer.h"
 #include "LayoutCheck.h"
 #include "ManifestSizes.h"

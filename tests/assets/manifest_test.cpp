@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AssetManifest.h"
+#include "BuildPaths.h"
 
 using assets::Manifest;
 

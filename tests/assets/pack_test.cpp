@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "AssetManifest.h"
+#include "BuildPaths.h"
 #include "engine/services/ImageDecoder.h"
 #include "engine/ui/BMFontData.h"
 #include "engine/ui/ParticleConfig.h"

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "AssetManifest.h"
+#include "BuildPaths.h"
 #include "support/ResourceNames.h"
 #include "support/SourceLiterals.h"
 

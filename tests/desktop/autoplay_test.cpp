@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "data/DataCenterEx.h"
 #include "engine/services/Settings.h"
 #include "persist/DataSync.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BuildPaths.h"
 #include "support/ChildProcess.h"
 #include "support/Picture.h"
 #include "support/TextLines.h"

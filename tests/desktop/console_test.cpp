@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BuildPaths.h"
 #include "SessionLog.h"
 #include "engine/services/Log.h"
 #include "support/ChildProcess.h"

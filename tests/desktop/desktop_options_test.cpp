@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 
+#include "BuildPaths.h"
 #include "DesktopOptions.h"
 #include "ScreenshotTour.h"
 #include "support/ChildProcess.h"

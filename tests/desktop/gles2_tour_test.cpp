@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "engine/backend/gles2/offscreen/EglOffscreenContext.h"
 #include "support/ChildProcess.h"
 #include "support/Picture.h"

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "engine/backend/headless/HeadlessHarness.h"
 #include "engine/core/Scene.h"
 #include "engine/services/Texture2D.h"

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <vector>
 
+#include "BuildPaths.h"
 #include "ConfigServer.h"
 #include "ScreenshotTour.h"
 #include "support/ChildProcess.h"
@@ -202,14 +204,15 @@ TEST(ScreenshotTour, WritesADecodablePictureOfEveryScreen) {
     ASSERT_EQ(t.exitCode, 0) << t.output;
     ASSERT_FALSE(t.pictures.empty()) << t.output;
     std::set<std::string> announced;
+    std::vector<Picture> decoded;  // each decoded once: the checks below look at them again
     for (const auto& file : t.pictures) {
         SCOPED_TRACE(file);
         announced.insert(fs::path(file).filename().string());
         ASSERT_TRUE(fs::exists(file));
         EXPECT_GT(fs::file_size(file), 1000u);
-        Picture p = loadPicture(file);
-        EXPECT_EQ(p.width(), 960);
-        EXPECT_EQ(p.height(), 640);
+        decoded.push_back(loadPicture(file));
+        EXPECT_EQ(decoded.back().width(), 960);
+        EXPECT_EQ(decoded.back().height(), 640);
     }
     // Nothing else in the folder: every file is one the program stands behind.
     std::set<std::string> onDisk;
@@ -223,8 +226,8 @@ TEST(ScreenshotTour, WritesADecodablePictureOfEveryScreen) {
     EXPECT_EQ(nameOf(t.pictures[2]), "03-stage-selection");
     // Consecutive pictures differ: the tour drops a stop whose screen does not exist.
     for (size_t i = 1; i < t.pictures.size(); ++i) {
-        Picture a = loadPicture(t.pictures[i - 1]);
-        Picture b = loadPicture(t.pictures[i]);
+        const Picture& a = decoded[i - 1];
+        const Picture& b = decoded[i];
         int differing = 0;
         for (int y = 0; y < 640; y += 8)
             for (int x = 0; x < 960; x += 8)
@@ -232,10 +235,10 @@ TEST(ScreenshotTour, WritesADecodablePictureOfEveryScreen) {
         EXPECT_GT(differing, 10) << t.pictures[i - 1] << " and " << t.pictures[i];
     }
 
-    expectConfigurationCheck(loadPicture(t.pictures[0]), contentFor(960, 640));
+    expectConfigurationCheck(decoded[0], contentFor(960, 640));
     // One tour serves the dialog's own check too: a tour is the slowest thing the suite runs.
     if (packBuilt())
-        expectConnectionErrorDialog(loadPicture(t.pictures[1]));
+        expectConnectionErrorDialog(decoded[1]);
 }
 
 TEST(ScreenshotTour, KeepsTheDesignSpaceAndFillsTheMarginsOfOtherShapes) {

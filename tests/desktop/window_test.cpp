@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "BuildPaths.h"
 #include "ConfigServer.h"
 #include "support/ChildProcess.h"
 #include "support/Picture.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "engine/services/FileUtils.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelBMFont.h"

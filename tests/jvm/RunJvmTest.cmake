@@ -3,6 +3,16 @@
 # library's platform log writes here (a phone's system log), never standard error, which an app's host
 # does not read.
 set(environment "")
+# The build's slowdown factor (the environment's BINGO_TEST_SLOWDOWN overrides it, as for the other
+# tests): each VM's hang guard grows by it, and the VM's own guards read it.
+if(NOT SLOWDOWN)
+    set(SLOWDOWN 1)
+endif()
+if("$ENV{BINGO_TEST_SLOWDOWN}" MATCHES "^[1-9][0-9]*$")
+    set(SLOWDOWN $ENV{BINGO_TEST_SLOWDOWN})
+endif()
+math(EXPR vm_timeout "240 * ${SLOWDOWN}")
+list(APPEND environment "BINGO_TEST_SLOWDOWN=${SLOWDOWN}")
 # The game's sound goes to OpenAL Soft's null back end: the test plays nothing aloud and needs no sound
 # server.
 list(APPEND environment "ALSOFT_DRIVERS=null")
@@ -27,7 +37,7 @@ function(run_java out_var err_var main_class)
         COMMAND ${CMAKE_COMMAND} -E env ${environment}
                 ${JAVA} -Xss4m -Djava.library.path=${LIBRARY_DIR} -cp ${CLASSES} ${main_class}
                 --config-server ${CONFIG_SERVER} --data ${DATA} ${ARGN}
-        TIMEOUT 240
+        TIMEOUT ${vm_timeout}
         RESULT_VARIABLE result
         OUTPUT_VARIABLE output
         ERROR_VARIABLE errors)

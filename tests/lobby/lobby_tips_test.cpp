@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/Settings.h"
 #include "engine/services/Texture2D.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "engine/core/Transition.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/Settings.h"

@@ -12,11 +12,13 @@
 #include <functional>
 #include <thread>
 
+#include "BuildPaths.h"
 #include "app/GameApplication.h"
 #include "engine/backend/headless/HeadlessHarness.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/Log.h"
+#include "support/TestScale.h"
 #include "support/VorbisTone.h"
 #include "support/WaveCapture.h"
 
@@ -25,9 +27,11 @@ namespace {
 using test_support::soundingStretch;
 using State = engine::MusicStream::State;
 
-// The mixer runs in real time; sanitizers and emulators make it slower, never faster.
+// The mixer runs in real time; sanitizers and emulators make it slower, never faster. `seconds` is a
+// hang guard, as long again in the slower builds.
 bool waitFor(const std::function<bool()>& done, double seconds = 20.0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(test_support::guardSeconds(seconds));
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
@@ -35,6 +39,17 @@ bool waitFor(const std::function<bool()>& done, double seconds = 20.0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// Lets the mixer mix `seconds` more of its output (by its own clock, not the wall's: a loaded machine's
+// mixer falls behind), so what is playing or paused now has had that long to reach the mix.
+::testing::AssertionResult mixesFor(const engine::OpenAlAudioDevice& device, double seconds) {
+    const double from = device.mixedSeconds();
+    if (from < 0)
+        return ::testing::AssertionFailure() << "the device's clock cannot be read";
+    if (!waitFor([&] { return device.mixedSeconds() >= from + seconds; }))
+        return ::testing::AssertionFailure() << "the mixer did not mix " << seconds << " s more";
+    return ::testing::AssertionSuccess();
 }
 
 class OpenAlDeviceTest : public ::testing::Test {
@@ -142,7 +157,7 @@ TEST_F(OpenAlDeviceTest, AnEffectAtVolumeZeroOrStoppedAtOnceLeavesTheMixSilent) 
     const unsigned stopped = audio.playEffect("music/tap.ogg", true);
     audio.pauseEffect(stopped);
     EXPECT_FALSE(device.isEffectPlaying(stopped));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(mixesFor(device, 0.1));
     audio.stopEffect(stopped);
     const test_support::WaveFile mix = closeAndReadMix();
     ASSERT_GT(mix.frames(), static_cast<size_t>(0.25 * 44100));
@@ -185,11 +200,11 @@ TEST_F(OpenAlDeviceTest, VolumesScaleWhatIsMixed) {
     engine::AudioEngine& audio = engine::AudioEngine::shared();
     const unsigned loud = audio.playEffect("music/tone.ogg");
     ASSERT_TRUE(waitFor([&] { return !device.isEffectPlaying(loud); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(mixesFor(device, 0.1));
     audio.setEffectsVolume(0.5f);
     const unsigned half = audio.playEffect("music/tone.ogg");
     ASSERT_TRUE(waitFor([&] { return !device.isEffectPlaying(half); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(mixesFor(device, 0.1));
     audio.setBackgroundMusicVolume(0.25f);
     audio.playBackgroundMusic("music/tone.ogg", false);
     ASSERT_TRUE(waitFor([&] { return device.musicState() == State::Stopped; }));
@@ -206,12 +221,12 @@ TEST_F(OpenAlDeviceTest, VolumesScaleWhatIsMixed) {
 // Effects already playing follow the effects volume, as the options' slider expects.
 TEST_F(OpenAlDeviceTest, AnEffectPlayingFollowsTheEffectsVolume) {
     writeSound("music/hum.ogg", test_support::vorbisTone(0.2));
-    installDevice();
+    engine::OpenAlAudioDevice& device = installDevice();
     engine::AudioEngine& audio = engine::AudioEngine::shared();
     const unsigned hum = audio.playEffect("music/hum.ogg", true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(mixesFor(device, 0.3));
     audio.setEffectsVolume(0.5f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(mixesFor(device, 0.3));
     audio.stopEffect(hum);
     const test_support::WaveFile mix = closeAndReadMix();
     const test_support::Stretch loud = soundingStretch(mix.samples, mix.channels);
@@ -298,7 +313,7 @@ TEST_F(OpenAlDeviceTest, MusicLoopsAndPausesWithTheApp) {
     app.enterBackground();
     EXPECT_EQ(device.musicState(), State::Paused);
     const int64_t pausedAt = device.musicFramesPlayed();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(mixesFor(device, 0.3));
     EXPECT_EQ(device.musicFramesPlayed(), pausedAt);
     EXPECT_EQ(device.musicState(), State::Paused);
 

@@ -79,10 +79,15 @@ struct Player {
     bool operator==(const Player&) const = default;
 };
 
+// Every field the comparison looks at, so that a failure shows where two players differ.
 std::ostream& operator<<(std::ostream& out, const Player& p) {
+    const PowerupsInfo& u = p.powerups;
     return out << "xp " << p.profile.m_xp << " coins " << p.profile.m_coin << " credits "
-               << p.profile.m_credit << " timer " << p.powerups.powerup_timer << " free1 "
-               << p.powerups.powerup_free1;
+               << p.profile.m_credit << " powerups xp " << u.powerup_xp << " coin " << u.powerup_coin
+               << " credit " << u.powerup_credit << " chest " << u.powerup_chest << " payout2 "
+               << u.powerup_payout2 << " free1-4 " << u.powerup_free1 << "/" << u.powerup_free2 << "/"
+               << u.powerup_free3 << "/" << u.powerup_free4 << " instantwin " << u.powerup_instantwin
+               << " timer " << u.powerup_timer;
 }
 
 // The player a store holding `state` must give: its records, the defaults of a record that is not there,

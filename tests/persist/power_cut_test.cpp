@@ -18,6 +18,7 @@
 #include "persist/DataSync.h"
 #include "store/PurchaseBooking.h"
 #include "support/PowerCutDisk.h"
+#include "support/TestScale.h"
 
 namespace {
 
@@ -97,8 +98,10 @@ protected:
     }
 };
 
+// 2000 cuts in the default build; slower builds (sanitizers, qemu) cut one time in BINGO_TEST_SLOWDOWN
+// of that, at least 250, and still over at least six compactions, half of the cuts after them.
 TEST_F(PowerCutTest, EveryCutOpensToOneFlushNoOlderThanTheLastDurableOne) {
-    constexpr size_t kCuts = 2000;
+    const size_t kCuts = static_cast<size_t>(test_support::scaledCount(2000, 250));
     constexpr int kMaxRounds = 400;
     PowerCutDisk disk;
     History history;

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "BuildPaths.h"
+
 namespace {
 
 struct Program {

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "engine/core/Random.h"
 
 namespace {

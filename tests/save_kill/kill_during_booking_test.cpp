@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "BuildPaths.h"
 #include "engine/core/Random.h"
 #include "engine/services/Log.h"
 #include "engine/services/Settings.h"

@@ -14,6 +14,7 @@
 #include "data/DataCenterEx.h"
 #include "engine/services/Log.h"
 
+#include "BuildPaths.h"
 #include "Report.h"
 #include "Workers.h"
 

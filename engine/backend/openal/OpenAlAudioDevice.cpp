@@ -1,5 +1,7 @@
 #include "engine/backend/openal/OpenAlAudioDevice.h"
 
+#include <AL/alext.h>
+
 #include "engine/backend/openal/OggDecoder.h"
 #include "engine/backend/openal/ThreadContext.h"
 #include "engine/services/FileUtils.h"
@@ -326,6 +328,22 @@ MusicStream::State OpenAlAudioDevice::musicState() {
 
 int64_t OpenAlAudioDevice::musicFramesPlayed() {
     return ok() ? m_music->framesPlayed() : 0;
+}
+
+double OpenAlAudioDevice::mixedSeconds() const {
+#ifdef ALC_DEVICE_CLOCK_SOFT
+    if (!ok() || !alcIsExtensionPresent(m_device, "ALC_SOFT_device_clock"))
+        return -1.0;
+    auto getInteger64 =
+        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(m_device, "alcGetInteger64vSOFT"));
+    if (!getInteger64)
+        return -1.0;
+    ALCint64SOFT nanoseconds = 0;
+    getInteger64(m_device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    return static_cast<double>(nanoseconds) / 1e9;
+#else
+    return -1.0;
+#endif
 }
 
 }  // namespace engine

@@ -55,6 +55,9 @@ public:
     size_t loadedEffectCount() const;
     MusicStream::State musicState();
     int64_t musicFramesPlayed();
+    // How much the device has mixed since it opened, in seconds (OpenAL Soft's device clock, which a
+    // mixer that falls behind the wall clock holds back too); negative where the library cannot tell.
+    double mixedSeconds() const;
 
 private:
     struct Voice {

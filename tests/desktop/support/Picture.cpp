@@ -84,7 +84,8 @@ double missShare(const Picture& a, const Picture& b, int channelTolerance) {
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const Rgb p = a.at(x, y);
-            bool matched = false;
+            // Most pixels match in place; only the others look around.
+            bool matched = worst(p, b.at(x, y)) <= channelTolerance;
             for (int dy = -1; dy <= 1 && !matched; ++dy)
                 for (int dx = -1; dx <= 1 && !matched; ++dx)
                     matched = worst(p, b.at(std::clamp(x + dx, 0, b.width() - 1),

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "BuildPaths.h"
 #include "app/PlatformAPI.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"

@@ -81,7 +81,7 @@ public final class BridgeTest {
                 event.run();
                 done.countDown();
             });
-            if (!done.await(30, TimeUnit.SECONDS)) {
+            if (!done.await(JvmChecks.guardMillis(30_000), TimeUnit.MILLISECONDS)) {
                 throw new IllegalStateException("rendering thread stuck");
             }
         }
@@ -110,7 +110,7 @@ public final class BridgeTest {
             run(render);
         } finally {
             render.running = false;
-            render.join(30_000);
+            render.join(JvmChecks.guardMillis(30_000));
             server.stop();
         }
         JvmChecks.end("JVM bridge test passed");

@@ -28,9 +28,9 @@ public final class EarlyCallsTest {
         return values == null ? -1 : values[2];
     }
 
-    /** Waits for a summary with `expected` credits; the last one read. */
+    /** Waits for a summary with `expected` credits (a hang guard of 30 s, scaled); the last one read. */
     private static String waitForCredits(long expected) throws InterruptedException {
-        long deadline = System.nanoTime() + 30_000_000_000L;
+        long deadline = JvmChecks.deadline(30_000);
         String summary = C.c();
         while (credits(summary) != expected && System.nanoTime() < deadline) {
             Thread.sleep(10);
@@ -66,10 +66,10 @@ public final class EarlyCallsTest {
         }
     }
 
-    /** A frame count that has grown by `more` (or a second has passed). */
+    /** A frame count that has grown by `more` (or its hang guard of 5 s, scaled, has run out). */
     private static void waitFrames(Renderer renderer, int more) throws InterruptedException {
         int until = renderer.frames + more;
-        long deadline = System.nanoTime() + 5_000_000_000L;
+        long deadline = JvmChecks.deadline(5_000);
         while (renderer.frames < until && System.nanoTime() < deadline) {
             Thread.sleep(2);
         }
@@ -90,7 +90,7 @@ public final class EarlyCallsTest {
         } finally {
             if (renderer != null) {
                 renderer.running = false;
-                renderer.join(30_000);
+                renderer.join(JvmChecks.guardMillis(30_000));
             }
             server.stop();
         }

@@ -9,12 +9,18 @@ import java.util.regex.Pattern;
 
 /**
  * What the JVM test programs share: their checks (each printed "ok: ..." or "FAILED: ..."), their
- * "--name value" arguments, waiting for a condition, and the end of the VM with the verdict.
+ * "--name value" arguments, waiting for a condition, hang guards scaled to the build, and the end of
+ * the VM with the verdict.
  */
 final class JvmChecks {
     private static final Pattern SUMMARY =
             Pattern.compile("xp=(\\d+),coin=(\\d+),credit=(\\d+),level=(\\d+),power=(\\d+)");
     private static int failures = 0;
+    /**
+     * How many times slower than the default build this run goes (BINGO_TEST_SLOWDOWN, which the
+     * build's preset sets and the test's script passes on): every hang guard grows by it.
+     */
+    static final int SLOWDOWN = slowdown();
 
     private JvmChecks() {}
 
@@ -59,9 +65,31 @@ final class JvmChecks {
         return values;
     }
 
-    /** Polls `condition` until it holds or `millis` have passed; its last answer. */
+    private static int slowdown() {
+        try {
+            int value = Integer.parseInt(System.getenv().getOrDefault("BINGO_TEST_SLOWDOWN", "1").trim());
+            return Math.max(1, value);
+        } catch (NumberFormatException e) {
+            return 1;
+        }
+    }
+
+    /** A hang guard of `millis` in the default build, this build's length. */
+    static long guardMillis(long millis) {
+        return millis * SLOWDOWN;
+    }
+
+    /** The System.nanoTime() at which a hang guard of `millis` (scaled) that starts now runs out. */
+    static long deadline(long millis) {
+        return System.nanoTime() + guardMillis(millis) * 1_000_000L;
+    }
+
+    /**
+     * Polls `condition` until it holds or its hang guard (`millis` in the default build, scaled) has
+     * run out; its last answer.
+     */
     static boolean waitFor(BooleanSupplier condition, long millis) throws InterruptedException {
-        long end = System.nanoTime() + millis * 1_000_000L;
+        long end = deadline(millis);
         while (System.nanoTime() < end) {
             if (condition.getAsBoolean()) {
                 return true;

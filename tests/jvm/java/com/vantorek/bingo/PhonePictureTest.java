@@ -153,7 +153,7 @@ public final class PhonePictureTest {
             // drawn at the same virtual time.
             int frames = desktopFrames(screen.at()) + 1;
             for (int i = 0; i < frames; i++) {
-                long giveUp = System.nanoTime() + 60_000_000_000L;
+                long giveUp = JvmChecks.deadline(60_000);
                 while (GlTestSurface.nativeBackgroundWorkPending() && System.nanoTime() < giveUp) {
                     Thread.sleep(0, 100_000);
                 }

@@ -63,17 +63,15 @@ public final class RendererTest {
                 event.run();
                 done.countDown();
             });
-            if (!done.await(60, TimeUnit.SECONDS)) {
+            if (!done.await(JvmChecks.guardMillis(60_000), TimeUnit.MILLISECONDS)) {
                 throw new IllegalStateException("rendering thread stuck");
             }
         }
 
-        /** Lets `count` more frames run. */
+        /** Lets `count` more frames run (or its hang guard of 30 s, scaled, run out). */
         void frames(int count) throws InterruptedException {
             int until = frames + count;
-            while (frames < until && running) {
-                Thread.sleep(2);
-            }
+            JvmChecks.waitFor(() -> frames >= until || !running, 30_000);
         }
     }
 
@@ -120,7 +118,7 @@ public final class RendererTest {
             run(gl);
         } finally {
             gl.running = false;
-            gl.join(30_000);
+            gl.join(JvmChecks.guardMillis(30_000));
             server.stop();
         }
         JvmChecks.end("JVM renderer test passed");
@@ -129,12 +127,9 @@ public final class RendererTest {
     private static void run(GlThread gl) throws Exception {
         gl.frames(5);
         compare(gl, "first frames");
-        long until = System.nanoTime() + 2_000_000_000L;
-        while (System.nanoTime() < until) {
-            Thread.sleep(20);
-        }
-        check(U.count("getImei") == 1, "the game started on the rendering thread");
-        compare(gl, "two seconds in");
+        check(JvmChecks.waitFor(() -> U.count("getImei") == 1, 30_000), "the game started on the rendering thread");
+        gl.frames(60);
+        compare(gl, "sixty frames on");
 
         // Touches in surface pixels: a drag, then a tap.
         gl.runAndWait(() -> {
@@ -158,7 +153,7 @@ public final class RendererTest {
         });
         compare(gl, "first frame on the re-created surface");
         gl.frames(30);
-        compare(gl, "half a second later");
+        compare(gl, "thirty frames later");
         check(U.count("getImei") == 1, "the re-created surface kept the game");
         check(!BingoRenderer.nativeIsFinished(), "game running");
     }

@@ -13,6 +13,15 @@ final class ScenePeek {
     /** Whether the title bar's store panel is open. */
     static native boolean nativeStoreOpen();
 
-    /** "lobby", "cards", "round" or "other". */
+    /**
+     * "closed", "opening", "open" or "closing": the store panel pops in and out, and its buttons are
+     * where a tap finds them once it is "open".
+     */
+    static native String nativeStoreState();
+
+    /** The first-run tip up: "welcome", "collection", "bonus", "no-powerup", "cards"; null for none. */
+    static native String nativeTip();
+
+    /** "lobby", "cards", "round" or "other" (also while the screens change). */
     static native String nativeScreen();
 }

@@ -32,17 +32,16 @@ public final class StartScreenExitTest {
             run(render, mode);
         } finally {
             render.running = false;
-            render.join(30_000);
+            render.join(JvmChecks.guardMillis(30_000));
             server.stop();
         }
         JvmChecks.end("start screen exit test passed");
     }
 
     private static void run(BridgeTest.RenderThread render, String mode) throws Exception {
-        long until = System.nanoTime() + 500_000_000L;
-        while (System.nanoTime() < until || render.frames.get() < 10) {
-            Thread.sleep(10);
-        }
+        // Thirty frames of the start screen with its configuration held: time enough to end wrongly.
+        int thirty = render.frames.get() + 30;
+        check(JvmChecks.waitFor(() -> render.frames.get() >= thirty, 30_000), "the start screen draws its frames");
         check(!BingoRenderer.nativeIsFinished(), "the start screen waits for its configuration");
         check(U.count("initTapjoy") == 0, "no configuration yet");
 
@@ -53,18 +52,11 @@ public final class StartScreenExitTest {
         } else {
             render.runAndWait(BingoRenderer::nativeOnPause);
         }
-        long deadline = System.nanoTime() + 5_000_000_000L;
-        while (!BingoRenderer.nativeIsFinished() && System.nanoTime() < deadline) {
-            Thread.sleep(5);
-        }
-        check(BingoRenderer.nativeIsFinished(), mode + " on the start screen ends the game");
+        check(JvmChecks.waitFor(BingoRenderer::nativeIsFinished, 5000), mode + " on the start screen ends the game");
         // Frames after the end do nothing, and a late purchase report does not crash.
         C.a(3);
-        int frames = render.frames.get();
-        until = System.nanoTime() + 200_000_000L;
-        while (System.nanoTime() < until) {
-            Thread.sleep(10);
-        }
-        check(render.frames.get() > frames && BingoRenderer.nativeIsFinished(), "the ended game stays ended");
+        int tenMore = render.frames.get() + 10;
+        check(JvmChecks.waitFor(() -> render.frames.get() >= tenMore, 5000) && BingoRenderer.nativeIsFinished(),
+                "the ended game stays ended");
     }
 }

@@ -32,10 +32,6 @@ public final class StoreTest {
         return s == null ? -1 : s[2];
     }
 
-    private static void sleep(long millis) throws InterruptedException {
-        Thread.sleep(millis);
-    }
-
     /** Reads what the game shows, on the rendering thread between frames. */
     private static final class Peek {
         final BridgeTest.RenderThread render;
@@ -60,6 +56,24 @@ public final class StoreTest {
             String[] result = new String[1];
             run(() -> result[0] = ScenePeek.nativeScreen());
             return result[0];
+        }
+
+        String storeState() {
+            String[] result = new String[1];
+            run(() -> result[0] = ScenePeek.nativeStoreState());
+            return result[0];
+        }
+
+        /** The first-run tip up; null for none. */
+        String tip() {
+            String[] result = new String[1];
+            run(() -> result[0] = ScenePeek.nativeTip());
+            return result[0];
+        }
+
+        /** `tip` is up (null: no tip), now or within a few seconds. */
+        boolean tipShows(String tip) throws InterruptedException {
+            return waitFor(() -> java.util.Objects.equals(tip, tip()), 5000);
         }
 
         /** The title bar reads `credits`, now or within a few seconds. */
@@ -139,7 +153,7 @@ public final class StoreTest {
             }
         } finally {
             render.running = false;
-            render.join(30_000);
+            render.join(JvmChecks.guardMillis(30_000));
             server.stop();
         }
         JvmChecks.end("store test passed (" + step + ")");
@@ -149,15 +163,15 @@ public final class StoreTest {
         Peek peek = new Peek(render);
         check(waitFor(() -> "lobby".equals(peek.screen()) && peek.titleCredits() != null, 30_000),
                 "the lobby with its title bar");
-        // A new player's tips: the welcome tip's skip, then the collection and bonus tips' skips (while
-        // the welcome tip is up the lobby offers no sale).
-        sleep(1000);
+        // A new player's tips: the welcome tip's skip, then the collection and bonus tips' skips, each
+        // once its tip is up.
+        check(peek.tipShows("welcome"), "the welcome tip: " + peek.tip());
         tap(render, 607.5f, 46f);
-        sleep(1000);
+        check(peek.tipShows("collection"), "its skip shows the collection tip: " + peek.tip());
         tap(render, 607.5f, 56f);
-        sleep(1000);
+        check(peek.tipShows("bonus"), "then the bonus tip: " + peek.tip());
         tap(render, 607.5f, 56f);
-        sleep(1000);
+        check(peek.tipShows(null), "and then no tip: " + peek.tip());
 
         long[] start = summary();
         check(start != null && start[2] == 20, "a new player's 20 credits");
@@ -169,7 +183,7 @@ public final class StoreTest {
         // The credits "+" opens the store; the "credits 9" pack asks the host's store to charge.
         tap(render, 187f, 600f);
         check(waitFor(peek::storeOpen, 3000), "the credits + opens the store");
-        sleep(600);  // the panel's opening
+        check(waitFor(() -> "open".equals(peek.storeState()), 3000), "its panel in place: " + peek.storeState());
         U.calls.clear();
         tap(render, 704f, 250f);
         check(waitFor(() -> U.count("buyProduct:" + CREDITS_9) == 1, 3000),
@@ -219,24 +233,23 @@ public final class StoreTest {
         closing.join();
         long afterClosing = afterTwo + CREDITS_9_GRANT;
         check(waitFor(() -> !peek.storeOpen(), 3000), "the store closed");
+        check(waitFor(() -> "closed".equals(peek.storeState()), 3000), "its panel gone: " + peek.storeState());
         check(credits() == afterClosing, "the report while it closed booked once: " + credits());
         check(peek.titleShows(afterClosing), "the title bar shows it: " + peek.titleCredits());
         check("lobby".equals(peek.screen()) && !BingoRenderer.nativeIsFinished(), "still in the lobby");
 
         // A report while a round runs: stage 1, the cards tip's skip, one card.
-        sleep(800);
         tap(render, 480f, 300f);
         check(waitFor(() -> "cards".equals(peek.screen()), 10_000), "the card count selection");
-        sleep(1500);
+        check(peek.tipShows("cards"), "with its tip: " + peek.tip());
         tap(render, 456.5f, 124f);
-        sleep(1000);
+        check(peek.tipShows(null), "the tip's skip closes it: " + peek.tip());
         tap(render, 154f, 385f);
         boolean inRound = waitFor(() -> "round".equals(peek.screen()), 10_000);
         check(inRound, "a round of one card runs: " + peek.screen());
         if (!inRound) {
             return;
         }
-        sleep(500);
         long[] roundStart = summary();
         reportPurchase(CREDITS_9, "store-callback-round");
         long[] inRoundAfter = summary();
