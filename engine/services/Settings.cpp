@@ -85,6 +85,16 @@ bool Settings::open(const std::string& folder) {
                               path(kJournalTempName)},
         m_mode == SyncMode::Background ? SettingsWriter::Mode::Background : SettingsWriter::Mode::Inline,
         m_generation, m_lastRecordNumber, m_syncDelay, m_durableListener);
+    if (m_freshFolder) {
+        // A first start: nothing on disk to protect, so the start-up does not wait for the first
+        // files' syncs (the flusher's first step; no flush is durable before it).
+        const std::string records = snapshotRecords();
+        const size_t snapshotSize = format::kHeaderSize + records.size();
+        m_needsCompaction = !m_writer->writeFirstFiles(records, journalLimit(snapshotSize));
+        if (!m_needsCompaction)
+            m_snapshotSize = snapshotSize;
+        return !m_needsCompaction;
+    }
     if (m_needsCompaction) {
         // Before anything else is written the files are made whole, at once (this is the start-up).
         return compact();
@@ -107,12 +117,15 @@ void Settings::loadFiles() {
     m_journalCapacity = 0;
     m_lastRecordNumber = 0;
     m_unreadable = false;
+    m_freshFolder = false;
     bool snapshotIntact = true;
     // The journal generation that the snapshot's compaction left taking records, if it says so.
     std::optional<uint64_t> replaysJournal;
 
     std::string contents;
-    switch (m_storage->readFile(path(kSnapshotName), contents)) {
+    const SettingsStorage::ReadResult snapshotRead = m_storage->readFile(path(kSnapshotName), contents);
+    const bool snapshotMissing = snapshotRead == SettingsStorage::ReadResult::Missing;
+    switch (snapshotRead) {
         case SettingsStorage::ReadResult::Missing:
             break;
         case SettingsStorage::ReadResult::Failed:
@@ -149,6 +162,7 @@ void Settings::loadFiles() {
     switch (m_storage->readFile(path(kJournalName), contents)) {
         case SettingsStorage::ReadResult::Missing:
             m_needsCompaction = true;
+            m_freshFolder = snapshotMissing;
             return;
         case SettingsStorage::ReadResult::Failed:
             if (!m_unreadable) {

@@ -143,6 +143,8 @@ private:
     // Set after any failed write: the files on disk may not match what the journal handle assumes,
     // so the next flush rewrites both instead of appending.
     bool m_needsCompaction = false;
+    // Set by loadFiles when neither file is there (a first start).
+    bool m_freshFolder = false;
     // Set by loadFiles when a settings file exists but reading it failed.
     bool m_unreadable = false;
     int m_batchDepth = 0;

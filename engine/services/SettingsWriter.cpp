@@ -85,6 +85,7 @@ bool SettingsWriter::compactNow(const std::string& records, size_t journalCapaci
     m_compaction.reset();
     // Until the new journal is in place nothing may be appended to (or synced in) the old one.
     m_journal.reset();
+    m_unsyncedSnapshot.reset();  // both files are written and synced anew
     m_busy = true;
     const uint64_t generation = ++m_generation;
     const uint64_t covered = m_written;
@@ -118,6 +119,64 @@ bool SettingsWriter::compactNow(const std::string& records, size_t journalCapaci
     }
     m_progress.notify_all();
     return ok;
+}
+
+bool SettingsWriter::writeFirstFiles(const std::string& records, size_t journalCapacity) {
+    if (m_mode == Mode::Inline) {
+        return compactNow(records, journalCapacity);
+    }
+    std::unique_lock lock(m_mutex);
+    m_progress.wait(lock, [&] { return !m_busy; });
+    const uint64_t generation = ++m_generation;
+    lock.unlock();
+    // Each file is written whole under its temporary name and renamed, as a compaction does, but
+    // nothing is synced yet: the flusher's first step makes both durable.
+    auto place = [&](const std::string& temp, const std::string& target, const std::string& contents) {
+        auto file = m_storage.openForWriting(temp, true);
+        return file && file->writeAt(0, contents) && m_storage.rename(temp, target);
+    };
+    const std::string journal = emptyJournal(generation, journalCapacity);
+    bool ok = place(m_paths.snapshotTemp, m_paths.snapshot,
+                    format::encodeHeader(format::FileKind::Snapshot, generation) + records) &&
+              place(m_paths.journalTemp, m_paths.journal, journal);
+    std::shared_ptr<SettingsFile> snapshot = ok ? m_storage.openForWriting(m_paths.snapshot, false) : nullptr;
+    std::shared_ptr<SettingsFile> opened =
+        snapshot ? m_storage.openForWriting(m_paths.journal, false) : nullptr;
+    lock.lock();
+    if (!opened) {
+        log("settings: writing the first files in %s failed", m_paths.folder.c_str());
+        m_failed = true;
+        return false;
+    }
+    m_journal = std::move(opened);
+    m_journalGeneration = generation;
+    m_used = format::kHeaderSize;
+    m_capacity = journal.size();
+    m_failed = false;
+    m_unsyncedSnapshot = std::move(snapshot);
+    lock.unlock();
+    m_wake.notify_one();
+    return true;
+}
+
+void SettingsWriter::syncFirstFiles(std::unique_lock<std::mutex>& lock) {
+    std::shared_ptr<SettingsFile> snapshot = std::move(m_unsyncedSnapshot);
+    std::shared_ptr<SettingsFile> journal = m_journal;
+    // Records written from here on are covered by a later sync of the journal.
+    const uint64_t target = m_written;
+    m_syncNow = false;
+    m_busy = true;
+    lock.unlock();
+    // The files' contents, then their names: only then can a record in the journal be durable.
+    const bool synced = snapshot->sync() && journal->sync() && m_storage.syncFolder(m_paths.folder);
+    lock.lock();
+    m_busy = false;
+    if (!synced) {
+        failLocked("syncing the first files beside");
+    } else {
+        markDurable(target, lock);
+    }
+    m_progress.notify_all();
 }
 
 uint64_t SettingsWriter::append(const std::string& record, const std::string* snapshotRecords,
@@ -205,7 +264,14 @@ void SettingsWriter::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         auto unsynced = [&] { return m_journal && !m_failed && m_written > m_durable; };
-        m_wake.wait(lock, [&] { return m_stop || unsynced() || (m_compaction && !m_failed); });
+        m_wake.wait(lock, [&] {
+            return m_stop || (m_unsyncedSnapshot && !m_failed) || unsynced() || (m_compaction && !m_failed);
+        });
+        if (m_unsyncedSnapshot && !m_failed) {
+            // The first files are synced at once: the start-up did not wait for it.
+            syncFirstFiles(lock);
+            continue;
+        }
         if (unsynced()) {
             // Records written within the delay share this sync; a barrier, the stop or a compaction
             // waiting to start (the journal is half full) cuts it short.

@@ -53,6 +53,14 @@ public:
     // bytes. Waits for a compaction in flight first. Everything written before is durable when true.
     bool compactNow(const std::string& records, size_t journalCapacity);
 
+    // A store's first files, on a folder that holds none: the snapshot `records` and an empty journal
+    // of `journalCapacity` bytes are written (a kill loses nothing of them) and the journal takes
+    // records at once; in background mode their syncs (both files and the folder) are the flusher's
+    // first step, and no record counts as durable before that step is done. Inline: as compactNow().
+    // There is nothing durable to protect yet: a power cut before that step leaves the files missing or
+    // damaged, which open() treats as a first start again.
+    bool writeFirstFiles(const std::string& records, size_t journalCapacity);
+
     // Writes one record after the journal's last one. When `snapshotRecords` is given, a compaction
     // into a snapshot of those records (the state with this record applied) and a new journal of
     // `journalCapacity` bytes starts on the flusher. Returns the record's sequence number (from 1), or 0
@@ -88,6 +96,8 @@ private:
     void run();
     // Flusher: syncs the live journal; `lock` is held on entry and exit, released during the sync.
     void syncJournal(std::unique_lock<std::mutex>& lock);
+    // Flusher: makes the first files and every record written so far durable; `lock` as above.
+    void syncFirstFiles(std::unique_lock<std::mutex>& lock);
     // Flusher: the steps of the compaction in flight; `lock` as above.
     void compact(std::unique_lock<std::mutex>& lock);
     bool replaceSnapshot(const std::string& contents);
@@ -120,6 +130,8 @@ private:
     bool m_stop = false;
     bool m_busy = false;  // the flusher is in a sync or a compaction step
     std::unique_ptr<Compaction> m_compaction;
+    // The first files' snapshot while their syncs wait for the flusher (writeFirstFiles).
+    std::shared_ptr<SettingsFile> m_unsyncedSnapshot;
     std::thread m_thread;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/services/Settings.h"
 #include "engine/services/SettingsFormat.h"
 #include "support/LogCapture.h"
@@ -55,6 +56,47 @@ TEST(SettingsInTheBackground, FlushesReachTheFileAtOnceAndShareSyncsOffTheFlushi
     for (int k = 0; k < 7; ++k) {
         const int last = kFlushes - 1 - ((kFlushes - 1 - k) % 7);
         EXPECT_EQ(reopened.getString("k" + std::to_string(k)), valueFor(last));
+    }
+}
+
+// A first start does not wait for the first files' syncs: they are the flusher's first step. A power
+// cut at any call until the barrier opens to a first start or to the flush, never to a mix nor a
+// store that cannot open; once the barrier has returned, every cut keeps the flush.
+TEST(SettingsInTheBackground, AFirstStartLeavesItsSyncsToTheFlusherAndTheBarrierCoversThem) {
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        PowerCutDisk disk;
+        engine::Rand48 random(seed);
+        std::atomic<bool> durable{false};
+        std::atomic<int> cuts{0};
+        disk.setAfterOperation([&](const std::string&, std::string_view) {
+            // Read before the cut: everything it covers is on the disk being cut.
+            const bool mustKeep = durable.load();
+            PowerCutDisk image = disk.cutLocked(random);
+            Settings reopened(image.storage());
+            ++cuts;
+            EXPECT_TRUE(reopened.open(kFolder)) << "cut " << cuts.load();
+            const bool kept = reopened.getString("a") == "1" && reopened.getString("b") == "2";
+            const bool none = !reopened.contains("a") && !reopened.contains("b");
+            EXPECT_TRUE(kept || (none && !mustKeep)) << "cut " << cuts.load();
+        });
+        Settings settings(disk.storage(), Settings::SyncMode::Background);
+        ASSERT_TRUE(settings.open(kFolder));
+        EXPECT_EQ(disk.syncsOnThisThread(), 0) << "the start waited for a sync";
+        EXPECT_TRUE(disk.hasFile(kFolder + "/settings.snapshot"));
+        EXPECT_TRUE(disk.hasFile(kFolder + "/settings.journal"));
+        settings.setString("a", "1");
+        settings.setString("b", "2");
+        ASSERT_TRUE(settings.flush());
+        ASSERT_TRUE(settings.waitDurable());
+        durable = true;
+        // The barrier's own record and the close still write; each of their cuts keeps the flush.
+        settings.close();
+        disk.setAfterOperation(nullptr);
+        EXPECT_GE(cuts.load(), 4);
+        Settings reopened(disk.storage());
+        ASSERT_TRUE(reopened.open(kFolder));
+        EXPECT_EQ(reopened.getString("a"), "1");
     }
 }
 
