@@ -1,5 +1,7 @@
 #include "engine/services/TextureCache.h"
 
+#include <algorithm>
+
 #include "engine/core/TaskQueue.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/ImageDecoder.h"
@@ -51,7 +53,59 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (Texture2D* cached = use(path)) {
         return cached;
     }
+    if (std::shared_ptr<Decoded> decoded = takeFromWorker(path)) {
+        return insert(path, makeTexture(path, std::move(*decoded)));
+    }
     return insert(path, makeTexture(path, loadAndDecode(path)));
+}
+
+void TextureCache::prefetch(const std::string& path) {
+    if (textureForKey(path) || m_waiting.count(path) != 0) {
+        return;
+    }
+    addImageAsync(path, nullptr, nullptr);
+}
+
+std::shared_ptr<TextureCache::Decoded> TextureCache::takeFromWorker(const std::string& path) {
+    if (m_waiting.count(path) == 0) {
+        return nullptr;  // nothing asked for it off this thread
+    }
+    std::unique_lock lock(m_workerMutex);
+    if (auto queued = std::find(m_queue.begin(), m_queue.end(), path); queued != m_queue.end()) {
+        // Not started: decoded here, at once, rather than after the loads ahead of it. Its waiters
+        // still hear from the queue, as if the worker had done it.
+        m_queue.erase(queued);
+        --m_inFlight;
+        lock.unlock();
+        auto decoded = std::make_shared<Decoded>(loadAndDecode(path));
+        TaskQueue::shared().post([this, path] { adoptDecoded(path); });
+        return decoded;
+    }
+    m_decodeDone.wait(lock, [&] { return m_decoding != path || m_stopping; });
+    auto found = m_decoded.find(path);
+    if (found == m_decoded.end()) {
+        return nullptr;
+    }
+    std::shared_ptr<Decoded> decoded = std::move(found->second);
+    m_decoded.erase(found);
+    return decoded;
+}
+
+void TextureCache::adoptDecoded(const std::string& path) {
+    std::shared_ptr<Decoded> decoded;
+    {
+        std::lock_guard lock(m_workerMutex);
+        if (auto found = m_decoded.find(path); found != m_decoded.end()) {
+            decoded = std::move(found->second);
+            m_decoded.erase(found);
+        }
+    }
+    Texture2D* texture = textureForKey(path);
+    if (!texture) {
+        texture = insert(
+            path, decoded ? makeTexture(path, std::move(*decoded)) : makeTexture(path, loadAndDecode(path)));
+    }
+    deliver(path, texture);
 }
 
 RefPtr<Texture2D> TextureCache::makeTexture(const std::string& path, Decoded decoded) {
@@ -135,20 +189,18 @@ void TextureCache::workerLoop() {
         }
         std::string path = std::move(m_queue.front());
         m_queue.pop_front();
+        m_decoding = path;
         lock.unlock();
         auto decoded = std::make_shared<Decoded>(loadAndDecode(path));
         lock.lock();
+        m_decoding.clear();
+        m_decodeDone.notify_all();
         if (m_stopping) {
             return;
         }
         --m_inFlight;
-        TaskQueue::shared().post([this, path, decoded] {
-            Texture2D* texture = textureForKey(path);
-            if (!texture) {
-                texture = insert(path, makeTexture(path, std::move(*decoded)));
-            }
-            deliver(path, texture);
-        });
+        m_decoded[path] = std::move(decoded);
+        TaskQueue::shared().post([this, path] { adoptDecoded(path); });
     }
 }
 
@@ -251,6 +303,7 @@ void TextureCache::shutdown() {
         m_inFlight = 0;
     }
     m_workAvailable.notify_all();
+    m_decodeDone.notify_all();
     if (m_worker.joinable()) {
         m_worker.join();
     }

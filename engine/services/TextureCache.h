@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -46,6 +47,11 @@ public:
     // and a callback whose target is no longer alive is dropped. By default a target is gone when only
     // this cache still holds it, or when it is a node that was on the stage and has left it.
     void addImageAsync(const std::string& path, Ref* target, Callback callback);
+
+    // Starts decoding `path` on the worker ahead of its first use (a start-up decodes its first screen's
+    // pictures while the window opens): addImage then takes the decoded pixels, waiting for the worker
+    // only while it is decoding that very picture, instead of decoding again on the game thread.
+    void prefetch(const std::string& path);
 
     Texture2D* textureForKey(const std::string& path) const;
     void removeTexture(Texture2D* texture);
@@ -91,6 +97,11 @@ private:
 
     static Decoded loadAndDecode(const std::string& path);
     void workerLoop();
+    // What the worker decoded or is decoding for `path`, taken away from it (game thread); nullptr
+    // when `path` is not on the worker's way. A load still queued is decoded here instead.
+    std::shared_ptr<Decoded> takeFromWorker(const std::string& path);
+    // Game thread: a decode of the worker has come through the queue.
+    void adoptDecoded(const std::string& path);
     Texture2D* insert(const std::string& path, RefPtr<Texture2D> texture);
     RefPtr<Texture2D> makeTexture(const std::string& path, Decoded decoded);
     bool firstFailure(const std::string& path) { return m_reportedFailures.insert(path).second; }
@@ -117,6 +128,10 @@ private:
     mutable std::mutex m_workerMutex;
     std::condition_variable m_workAvailable;
     std::deque<std::string> m_queue;
+    // The path the worker is decoding, and what it decoded that the game thread has not taken yet.
+    std::string m_decoding;
+    std::map<std::string, std::shared_ptr<Decoded>> m_decoded;
+    std::condition_variable m_decodeDone;
     size_t m_inFlight = 0;
     bool m_stopping = false;
     std::thread m_worker;

@@ -19,6 +19,7 @@
 #include "ScreenshotTour.h"
 #include "SessionLog.h"
 #include "StartupReport.h"
+#include "app/CheckNetworkSceneLayer.h"
 #include "app/DesktopPlatformHost.h"
 #include "app/GameApplication.h"
 #include "app/PlatformAPI.h"
@@ -191,6 +192,11 @@ bool Session::setUp() {
         engine::FileUtils::shared().setResourceRoot(assetDir);
     }
     installManifestSizes(findManifest(assetDir));
+    if (!m_o.headless) {
+        // The first scene's pictures are decoded on the texture worker while the window opens.
+        for (const std::string& picture : CheckNetworkSceneLayer::buildPictures())
+            engine::TextureCache::shared().prefetch(picture);
+    }
 
     if (auto* host = dynamic_cast<DesktopPlatformHost*>(&PlatformAPI::host()))
         host->setDeviceIdentifier(m_o.deviceId);

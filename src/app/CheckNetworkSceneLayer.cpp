@@ -65,6 +65,13 @@ void CheckNetworkSceneLayer::setRequestTimeouts(double connectSeconds, double to
     g_totalTimeout = totalSeconds;
 }
 
+const std::vector<std::string>& CheckNetworkSceneLayer::buildPictures() {
+    static const std::vector<std::string> pictures{
+        kBackgroundPicture, kSpinnerPicture, ConnectErrorDlgLayer::kBoxPicture,
+        ConnectErrorDlgLayer::kHeaderPicture, ConnectErrorDlgLayer::kTryAgainPicture};
+    return pictures;
+}
+
 const std::vector<std::string>& CheckNetworkSceneLayer::texturePaths() {
     static const std::vector<std::string> paths = [] {
         std::vector<std::string> list;
@@ -116,11 +123,11 @@ void CheckNetworkSceneLayer::build() {
     setKeypadEnabled(true);
     setTag(GameApplication::kCheckSceneTag);
 
-    auto background = engine::Sprite::create("UI/loading.jpg");
+    auto background = engine::Sprite::create(kBackgroundPicture);
     background->setPosition(480, 320);
     addChild(background.get());
 
-    auto spinner = engine::Sprite::create("UI/icon_loading_yellow.png");
+    auto spinner = engine::Sprite::create(kSpinnerPicture);
     spinner->setPosition(314, 137);
     spinner->runAction(engine::Repeat::create(engine::RotateBy::create(0.5f, 180).get(), 999999).get());
     addChild(spinner.get());

@@ -46,6 +46,11 @@ public:
 
     // The 42 textures, in loading order.
     static const std::vector<std::string>& texturePaths();
+    // The pictures its building loads (its first frame's and its hidden dialog's), which a host may
+    // have decoded while its window opens.
+    static const std::vector<std::string>& buildPictures();
+    static constexpr const char* kBackgroundPicture = "UI/loading.jpg";
+    static constexpr const char* kSpinnerPicture = "UI/icon_loading_yellow.png";
 
     // The HTTP response handler (game thread).
     void repsonedCallBack(engine::Node* node, const engine::HttpResponse& response);

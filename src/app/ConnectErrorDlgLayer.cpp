@@ -20,13 +20,13 @@ engine::RefPtr<ConnectErrorDlgLayer> ConnectErrorDlgLayer::create(MConnectErrorD
 ConnectErrorDlgLayer::ConnectErrorDlgLayer(MConnectErrorDlgObserver* observer) : m_pObserver(observer) {}
 
 void ConnectErrorDlgLayer::build() {
-    auto box = engine::Sprite::create("UI/dlg_bg.png");
+    auto box = engine::Sprite::create(kBoxPicture);
     box->setPosition(480, 320);
     box->setScale(0);
     addChild(box.get());
     m_box = box.get();
 
-    auto header = engine::Sprite::create("UI/header_connection_error.png");
+    auto header = engine::Sprite::create(kHeaderPicture);
     header->setPosition(360, 445);
     box->addChild(header.get());
 
@@ -37,8 +37,8 @@ void ConnectErrorDlgLayer::build() {
     secondLine->setPosition(360, 240);
     box->addChild(secondLine.get());
 
-    auto normal = engine::Sprite::create("UI/btn_tryagain.png");
-    auto pressed = engine::Sprite::create("UI/btn_tryagain.png");
+    auto normal = engine::Sprite::create(kTryAgainPicture);
+    auto pressed = engine::Sprite::create(kTryAgainPicture);
     pressed->setColor({90, 90, 90});
     auto tryAgain = engine::MenuItemSprite::create(normal.get(), pressed.get(),
                                                    [this](engine::MenuItem*) { menuTryAgainCallback(); });

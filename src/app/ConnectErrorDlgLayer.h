@@ -22,6 +22,10 @@ protected:
 class ConnectErrorDlgLayer : public engine::Layer {
 public:
     static constexpr int kTouchPriority = -129;
+    // The pictures it is built of.
+    static constexpr const char* kBoxPicture = "UI/dlg_bg.png";
+    static constexpr const char* kHeaderPicture = "UI/header_connection_error.png";
+    static constexpr const char* kTryAgainPicture = "UI/btn_tryagain.png";
 
     // `observer` is not owned and must outlive the dialog (its owner is the dialog's parent).
     static engine::RefPtr<ConnectErrorDlgLayer> create(MConnectErrorDlgObserver* observer);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/Node.h"
 #include "engine/core/TaskQueue.h"
+#include "engine/services/AssetSource.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/TextureCache.h"
 #include "support/LogCapture.h"
@@ -154,6 +158,91 @@ TEST_F(TextureCacheTest, AsyncCallbacksRunOnTheGameThreadOnlyWhenDrained) {
     cache.addImageAsync("images/ball.png", nullptr, remember("cached"));
     EXPECT_EQ(delivered.size(), 3u);
     ASSERT_TRUE(drainUntil([&] { return delivered.size() == 4; }));
+}
+
+// The pack's folder, noting which thread read each file; reads of `held` wait until it is let go.
+class WatchedFolder final : public engine::AssetSource {
+public:
+    WatchedFolder(const std::string& folder, std::string held)
+        : m_folder({folder}), m_held(std::move(held)) {}
+    bool contains(const std::string& name) const override { return m_folder.contains(name); }
+    std::optional<std::vector<uint8_t>> read(const std::string& name) const override {
+        std::unique_lock lock(m_mutex);
+        m_readers.emplace(name, std::this_thread::get_id());
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return name != m_held || m_released; });
+        lock.unlock();
+        return m_folder.read(name);
+    }
+    std::string describe() const override { return "watched " + m_folder.describe(); }
+
+    void release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    bool waitForRead(const std::string& name) const {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, test_support::guard(std::chrono::seconds(10)),
+                                  [&] { return m_readers.count(name) != 0; });
+    }
+    std::vector<std::thread::id> readers(const std::string& name) const {
+        std::lock_guard lock(m_mutex);
+        std::vector<std::thread::id> ids;
+        for (auto [it, end] = m_readers.equal_range(name); it != end; ++it)
+            ids.push_back(it->second);
+        return ids;
+    }
+
+private:
+    engine::FolderAssetSource m_folder;
+    const std::string m_held;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable std::multimap<std::string, std::thread::id> m_readers;
+    bool m_released = false;
+};
+
+// A prefetched picture is read and decoded once, on the worker, and its first use takes it; one still
+// queued behind a slow load is decoded by its first use at once instead of waiting. Callbacks asked
+// for before still run once, from the queue, with the texture the first use made.
+TEST_F(TextureCacheTest, PrefetchedPicturesAreDecodedOnceAndTheFirstUseTakesThem) {
+    const auto gameThread = std::this_thread::get_id();
+    auto source = std::make_shared<WatchedFolder>(assets.path(), "images/card.png");
+    engine::FileUtils::shared().setAssetSource(source);
+    // Let go however the test ends, so the worker can be joined.
+    std::shared_ptr<void> letGo(nullptr, [&](void*) { source->release(); });
+
+    cache.prefetch("images/ball.png");
+    ASSERT_TRUE(source->waitForRead("images/ball.png"));
+    Texture2D* ball = cache.addImage("images/ball.png");
+    ASSERT_EQ(ball->pixelsWide(), 30);
+    EXPECT_FALSE(ball->placeholder());
+    ASSERT_EQ(source->readers("images/ball.png").size(), 1u) << "decoded twice";
+    EXPECT_NE(source->readers("images/ball.png")[0], gameThread);
+
+    // The worker is held at the card; the broken picture queued behind it is decoded here.
+    cache.prefetch("images/card.png");
+    cache.prefetch("images/broken.png");
+    int answered = 0;
+    Texture2D* heard = nullptr;
+    cache.addImageAsync("images/broken.png", nullptr, [&](Texture2D* texture) {
+        ++answered;
+        heard = texture;
+    });
+    ASSERT_TRUE(source->waitForRead("images/card.png"));
+    test_support::LogCapture log;
+    Texture2D* broken = cache.addImage("images/broken.png");
+    EXPECT_TRUE(broken->placeholder());
+    EXPECT_EQ(source->readers("images/broken.png"), std::vector<std::thread::id>{gameThread});
+    EXPECT_EQ(answered, 0) << "a callback ran outside a drain";
+    source->release();
+    ASSERT_TRUE(drainUntilIdle());
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(heard, broken);
+    EXPECT_EQ(cache.addImage("images/card.png")->pixelsWide(), 8);
+    EXPECT_EQ(source->readers("images/card.png").size(), 1u);
+    EXPECT_EQ(cache.textureForKey("images/ball.png"), ball);
 }
 
 TEST_F(TextureCacheTest, CallbacksForTargetsThatAreGoneAreDropped) {
