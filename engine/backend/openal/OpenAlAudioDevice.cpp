@@ -1,6 +1,9 @@
 #include "engine/backend/openal/OpenAlAudioDevice.h"
 
+// OpenAL Soft's extensions (the device clock); the browser's OpenAL has no such header.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#endif
 
 #include "engine/backend/openal/OggDecoder.h"
 #include "engine/backend/openal/ThreadContext.h"
