@@ -43,14 +43,15 @@ function(bingo_path_definitions target)
     endif()
 endfunction()
 
-# bingo_test_dir(NAME DIR [LIBS ...] [LABELS ...] [SERIAL]): one GoogleTest executable of every
-# *_test.cpp in DIR. LABELS name what its tests exercise (`ctest -L threads`; by default the folder's
-# BINGO_TEST_LABELS, which tests/CMakeLists.txt sets); SERIAL: ctest runs each of them alone (they
-# kill processes or open windows).
+# bingo_test_dir(NAME DIR [LIBS ...] [LABELS ...] [SERIAL] [OWN_PCH]): one GoogleTest executable of
+# every *_test.cpp in DIR. LABELS name what its tests exercise (`ctest -L threads`; by default the
+# folder's BINGO_TEST_LABELS, which tests/CMakeLists.txt sets); SERIAL: ctest runs each of them alone
+# (they kill processes or open windows). OWN_PCH: its libraries define macros the system headers test
+# (SDL's _REENTRANT), so the test programs' shared precompiled header does not fit it; it gets its own.
 # Every test's hang guard is 300 s times BINGO_TEST_SLOWDOWN, which the test code also sees
 # (tests/support/TestScale.h).
 function(bingo_test_dir name dir)
-    cmake_parse_arguments(ARG "SERIAL" "" "LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL;OWN_PCH" "" "LIBS;LABELS" ${ARGN})
     if(NOT ARG_LABELS)
         set(ARG_LABELS ${BINGO_TEST_LABELS})
     endif()
@@ -66,6 +67,11 @@ function(bingo_test_dir name dir)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${dir})
     target_compile_definitions(${name} PRIVATE BINGO_TEST_SLOWDOWN=${BINGO_TEST_SLOWDOWN})
+    if(ARG_OWN_PCH)
+        target_precompile_headers(${name} PRIVATE ${BINGO_TEST_PCH_HEADERS})
+    elseif(TARGET bingo_test_pch)
+        target_precompile_headers(${name} REUSE_FROM bingo_test_pch)
+    endif()
     bingo_path_definitions(${name} BINGO_SOURCE_DIR "${PROJECT_SOURCE_DIR}" BINGO_BINARY_DIR "${PROJECT_BINARY_DIR}")
     math(EXPR timeout "300 * ${BINGO_TEST_SLOWDOWN}")
     include(GoogleTest)

@@ -82,7 +82,7 @@ TEST(Manifest, BadLinesAreReportedWithTheirNumberAndSkipped) {
 
 TEST(Manifest, TheGamesManifestReadsCleanly) {
     std::string error;
-    auto m = Manifest::load(std::string(BINGO_SOURCE_DIR) + "/assets/manifest", &error);
+    auto m = Manifest::load(std::string(BINGO_SOURCE_DIR "/assets/manifest"), &error);
     ASSERT_TRUE(m.has_value()) << error;
     EXPECT_TRUE(m->errors().empty()) << m->errors().front();
     // Twelve stages, each with its own colours.

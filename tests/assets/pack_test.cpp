@@ -183,10 +183,10 @@ TEST(BuiltPack, HoldsEveryManifestFileAsTheManifestDescribesIt) {
     if (!BINGO_PACK_BUILT)
         GTEST_SKIP() << "this configuration builds no asset pack (BINGO_ASSETS=OFF)";
     std::string error;
-    auto manifest = assets::Manifest::load(std::string(BINGO_SOURCE_DIR) + "/assets/manifest", &error);
+    auto manifest = assets::Manifest::load(std::string(BINGO_SOURCE_DIR "/assets/manifest"), &error);
     ASSERT_TRUE(manifest.has_value()) << error;
     ASSERT_TRUE(manifest->errors().empty());
     expectPackMatches(*manifest, BINGO_PACK_DIR, onPath("oggenc") && onPath("espeak-ng"));
-    EXPECT_EQ(readFile(std::string(BINGO_PACK_DIR) + "/manifest"),
-              readFile(std::string(BINGO_SOURCE_DIR) + "/assets/manifest"));
+    EXPECT_EQ(readFile(std::string(BINGO_PACK_DIR "/manifest")),
+              readFile(std::string(BINGO_SOURCE_DIR "/assets/manifest")));
 }

@@ -17,7 +17,7 @@ using namespace resourcescan;
 
 namespace {
 
-const std::string kManifestFile = std::string(BINGO_SOURCE_DIR) + "/assets/manifest";
+const std::string kManifestFile = std::string(BINGO_SOURCE_DIR "/assets/manifest");
 
 assets::Manifest sourceManifest() {
     std::string error;

@@ -42,7 +42,7 @@ class TextAndParticles : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(stage.ok()) << stage.error();
-        engine::FileUtils::shared().setResourceRoot(std::string(BINGO_BINARY_DIR) + "/assets");
+        engine::FileUtils::shared().setResourceRoot(std::string(BINGO_BINARY_DIR "/assets"));
         engine::FontRasterizer::install(&fonts);
     }
     void TearDown() override { engine::FontRasterizer::install(nullptr); }
