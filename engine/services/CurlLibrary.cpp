@@ -4,14 +4,14 @@
 
 #include "engine/services/Log.h"
 
-#ifdef BINGO_CURL_ON_DEMAND
+#ifdef ENGINE_CURL_ON_DEMAND
 #include <dlfcn.h>
 #endif
 
 namespace engine {
 namespace {
 
-#ifdef BINGO_CURL_ON_DEMAND
+#ifdef ENGINE_CURL_ON_DEMAND
 // libcurl's ABI has been version 4 since 2006.
 constexpr const char* kCurlLibraryName = "libcurl.so.4";
 
