@@ -18,30 +18,8 @@ bool sameBuffer(const std::weak_ptr<const std::vector<uint8_t>>& a,
 AtlasPages::AtlasPages(int pageSize) : m_pageSize(std::max(pageSize, 64)) {}
 
 void AtlasPages::reset(Page& page) {
-    page.shelves.clear();
-    // The white block takes the first shelf's start.
-    page.shelves.push_back(Shelf{0, kWhiteBlock, kWhiteBlock});
-    page.nextShelfY = kWhiteBlock;
+    page.shelves.reset(kWhiteBlock);
     page.livePictures = 0;
-}
-
-bool AtlasPages::allocate(Page& page, int width, int height, int& x, int& y) const {
-    // First shelf that is tall enough without wasting more than half its height.
-    for (Shelf& shelf : page.shelves) {
-        if (height <= shelf.height && height * 2 >= shelf.height && shelf.x + width <= m_pageSize) {
-            x = shelf.x;
-            y = shelf.y;
-            shelf.x += width;
-            return true;
-        }
-    }
-    if (page.nextShelfY + height > m_pageSize || width > m_pageSize)
-        return false;
-    page.shelves.push_back(Shelf{page.nextShelfY, height, width});
-    x = 0;
-    y = page.nextShelfY;
-    page.nextShelfY += height;
-    return true;
 }
 
 bool AtlasPages::put(Place& place) {
@@ -56,7 +34,7 @@ bool AtlasPages::put(Place& place) {
             reset(m_pages.back());
         }
         int x = 0, y = 0;
-        if (allocate(m_pages[i], w, h, x, y)) {
+        if (m_pages[i].shelves.allocate(m_pageSize, w, h, x, y)) {
             place.page = int(i);
             place.x = x + kBorder;
             place.y = y + kBorder;

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/ShelfPacker.h"
+
 namespace engine {
 
 class Texture2D;
@@ -59,14 +61,8 @@ public:
     static std::vector<uint8_t> whiteBlock();
 
 private:
-    struct Shelf {
-        int y = 0;
-        int height = 0;
-        int x = 0;
-    };
     struct Page {
-        std::vector<Shelf> shelves;
-        int nextShelfY = 0;
+        ShelfPacker shelves;
         size_t livePictures = 0;
     };
     struct Entry {
@@ -75,7 +71,6 @@ private:
     };
 
     bool put(Place& place);
-    bool allocate(Page& page, int width, int height, int& x, int& y) const;
     static void reset(Page& page);
     void forget(const Entry& entry);
     void repack(const Upload& upload);

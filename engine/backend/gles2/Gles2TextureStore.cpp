@@ -54,10 +54,7 @@ void Gles2TextureStore::makePageTexture(Page& page) {
 }
 
 void Gles2TextureStore::resetPage(Page& page) {
-    page.shelves.clear();
-    // The white block takes the first shelf's start.
-    page.shelves.push_back(Shelf{0, kWhiteBlock, kWhiteBlock});
-    page.nextShelfY = kWhiteBlock;
+    page.shelves.reset(kWhiteBlock);
     page.livePictures = 0;
 }
 
@@ -67,25 +64,6 @@ int Gles2TextureStore::newPage() {
     resetPage(page);
     m_pages.push_back(std::move(page));
     return int(m_pages.size()) - 1;
-}
-
-bool Gles2TextureStore::allocate(Page& page, int width, int height, int& x, int& y) {
-    // First shelf that is tall enough without wasting more than half its height.
-    for (Shelf& shelf : page.shelves) {
-        if (height <= shelf.height && height * 2 >= shelf.height && shelf.x + width <= m_pageSize) {
-            x = shelf.x;
-            y = shelf.y;
-            shelf.x += width;
-            return true;
-        }
-    }
-    if (page.nextShelfY + height > m_pageSize || width > m_pageSize)
-        return false;
-    page.shelves.push_back(Shelf{page.nextShelfY, height, width});
-    x = 0;
-    y = page.nextShelfY;
-    page.nextShelfY += height;
-    return true;
 }
 
 bool Gles2TextureStore::place(Entry& entry) {
@@ -98,7 +76,7 @@ bool Gles2TextureStore::place(Entry& entry) {
     // Pages are few (a handful at most): try each, then open a new one.
     for (size_t i = 0; i < m_pages.size(); ++i) {
         int x = 0, y = 0;
-        if (allocate(m_pages[i], w, h, x, y)) {
+        if (m_pages[i].shelves.allocate(m_pageSize, w, h, x, y)) {
             entry.page = int(i);
             entry.x = x + kBorder;
             entry.y = y + kBorder;
@@ -108,7 +86,7 @@ bool Gles2TextureStore::place(Entry& entry) {
     }
     const int index = newPage();
     int x = 0, y = 0;
-    if (!allocate(m_pages[size_t(index)], w, h, x, y))
+    if (!m_pages[size_t(index)].shelves.allocate(m_pageSize, w, h, x, y))
         return false;
     entry.page = index;
     entry.x = x + kBorder;

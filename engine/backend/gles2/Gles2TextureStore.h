@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/ShelfPacker.h"
+
 namespace engine {
 
 class Texture2D;
@@ -64,15 +66,9 @@ public:
     int pageSize() const { return m_pageSize; }
 
 private:
-    struct Shelf {
-        int y = 0;
-        int height = 0;
-        int x = 0;
-    };
     struct Page {
         GLuint texture = 0;
-        std::vector<Shelf> shelves;
-        int nextShelfY = 0;
+        ShelfPacker shelves;
         size_t livePictures = 0;
     };
     struct Entry {
@@ -88,7 +84,6 @@ private:
     bool upload(Entry& entry, const std::vector<uint8_t>& rgba);
     bool place(Entry& entry);
     int newPage();
-    bool allocate(Page& page, int width, int height, int& x, int& y);
     void resetPage(Page& page);
     void makePageTexture(Page& page);
     void setSampling();
