@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr const char* kClickSound = "music/click_sound";
 constexpr const char* kTipKey = "cards_tips";
 
 }  // namespace
@@ -137,14 +136,14 @@ void SelectCardSceneLayer::onTapCard(engine::MenuItem* item) {
     PlatformAPI::eventLog(event);
     auto round = WorkScene::scene();
     engine::Director::getInstance()->replaceScene(engine::TransitionFadeBL::create(0.6f, round.get()).get());
-    Util::playEffect(kClickSound);
+    Util::playEffect(GameButton::kClickSound);
 }
 
 void SelectCardSceneLayer::onTapHomeBtn() {
     if (m_leaving)
         return;
     m_leaving = true;
-    Util::playEffect(kClickSound);
+    Util::playEffect(GameButton::kClickSound);
     auto lobby = SelectLevelSceneLayer::scene();
     engine::Director::getInstance()->replaceScene(engine::TransitionFadeTR::create(0.6f, lobby.get()).get());
 }

@@ -35,7 +35,6 @@ int SelectLevelSceneLayer::SHOW_AD_COUNTER = 0;
 
 namespace {
 
-constexpr const char* kClickSound = "music/click_sound";
 constexpr const char* kFlipOver = "FLIP_OVER";
 
 std::string format(const char* fmt, int a) {
@@ -450,7 +449,7 @@ void SelectLevelSceneLayer::setMenuEnable(engine::MenuItem* item) {
 void SelectLevelSceneLayer::onCoverTapped(int index) {
     if (index < 0 || index >= static_cast<int>(m_covers.size()))
         return;
-    Util::playEffect(kClickSound);
+    Util::playEffect(GameButton::kClickSound);
     m_cover_flow->unscheduleUpdate();
     engine::Sprite* cover = m_covers[static_cast<size_t>(index)];
     DataCenterEx& center = *DataCenterEx::sharedCenter();
@@ -486,7 +485,7 @@ void SelectLevelSceneLayer::go2CardScene() {
 }
 
 void SelectLevelSceneLayer::onTapLevel(engine::MenuItem* sender) {
-    Util::playEffect(kClickSound);
+    Util::playEffect(GameButton::kClickSound);
     const int stageId = sender ? sender->userValue() : 0;
     if (stageId < 1 || stageId > kStageCount ||
         !isStageUnlocked(stageId, DataCenterEx::sharedCenter()->getXpCount()))
@@ -562,19 +561,19 @@ void SelectLevelSceneLayer::onTapFCButton() {
 }
 
 void SelectLevelSceneLayer::onMailCallback(engine::MenuItem*) {
-    Util::playEffect(kClickSound);
+    Util::playEffect(GameButton::kClickSound);
     PlatformAPI::feedback();
 }
 
 void SelectLevelSceneLayer::onTapOptionButton() {
-    Util::playEffect(kClickSound);
+    Util::playEffect(GameButton::kClickSound);
     auto box = OptionsLayer::create();
     addChild(box.get(), kDialogZOrder);
     box->show();
 }
 
 void SelectLevelSceneLayer::onTapPayoutButton() {
-    Util::playEffect(kClickSound);
+    Util::playEffect(GameButton::kClickSound);
     auto box = PayoutLayer::create();
     addChild(box.get(), kDialogZOrder);
     box->show();

@@ -22,6 +22,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteFrame.h"
 #include "engine/ui/SpriteFrameCache.h"
+#include "support/BuiltPack.h"
 #include "support/ChildProcess.h"
 #include "support/Picture.h"
 
@@ -184,10 +185,6 @@ struct KnownArtDefect {
 // None at present: the chest reveal's count, which rises where the result's counters are, shows on a
 // plate of its own.
 const std::vector<KnownArtDefect> kKnownArtDefects = {};
-
-bool packBuilt() {
-    return BINGO_ASSETS_BUILT != 0;
-}
 
 TEST(LayoutOfTheTour, NoStopHasTextCutOffOffItsPanelOverlappingOrTooFaint) {
     if (!packBuilt())

@@ -14,6 +14,7 @@
 #include "BuildPaths.h"
 #include "ConfigServer.h"
 #include "ScreenshotTour.h"
+#include "support/BuiltPack.h"
 #include "support/ChildProcess.h"
 #include "support/Picture.h"
 
@@ -21,12 +22,6 @@ namespace fs = std::filesystem;
 using namespace desktoptest;
 
 namespace {
-
-// Sanitizer configurations build no pack: the program then draws placeholders, which the checks of
-// the pack's own look cannot be made on.
-bool packBuilt() {
-    return BINGO_ASSETS_BUILT != 0;
-}
 
 struct Tour {
     std::unique_ptr<ScopedTempDir> work = std::make_unique<ScopedTempDir>("bingo-tour");

@@ -15,8 +15,8 @@ using engine::Color4B;
 
 namespace {
 
-const Color4B kRed{220, 40, 40, 255}, kBlue{40, 60, 220, 255}, kGreen{40, 200, 60, 255},
-    kYellow{230, 210, 40, 255};
+const Color4B kQuarterRed{220, 40, 40, 255}, kQuarterBlue{40, 60, 220, 255}, kQuarterGreen{40, 200, 60, 255},
+    kQuarterYellow{230, 210, 40, 255};
 
 // A 4 x 4 picture in four single-coloured quarters: top left red, top right blue, bottom left green,
 // bottom right yellow; stretched over the design area, the quarter a margin mirrors tells which edge it is.
@@ -24,7 +24,8 @@ engine::RefPtr<engine::Texture2D> quarters() {
     std::vector<uint8_t> rgba(4 * 4 * 4);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
-            const Color4B c = y < 2 ? (x < 2 ? kRed : kBlue) : (x < 2 ? kGreen : kYellow);
+            const Color4B c =
+                y < 2 ? (x < 2 ? kQuarterRed : kQuarterBlue) : (x < 2 ? kQuarterGreen : kQuarterYellow);
             uint8_t* p = &rgba[size_t(y * 4 + x) * 4];
             p[0] = c.r;
             p[1] = c.g;
@@ -96,24 +97,24 @@ TEST_P(LetterboxFillTest, TheBackgroundReachesEveryEdgeMirroredAtTheDesignArea) 
     if (left > 0) {
         for (int x : {0, left / 2, left - 1}) {
             SCOPED_TRACE(x);
-            EXPECT_TRUE(near(at(x, quarterY), kRed, 8));
-            EXPECT_TRUE(near(at(x, threeQuarterY), kGreen, 8));
-            EXPECT_TRUE(near(at(screen.width - 1 - x, quarterY), kBlue, 8));
-            EXPECT_TRUE(near(at(screen.width - 1 - x, threeQuarterY), kYellow, 8));
+            EXPECT_TRUE(near(at(x, quarterY), kQuarterRed, 8));
+            EXPECT_TRUE(near(at(x, threeQuarterY), kQuarterGreen, 8));
+            EXPECT_TRUE(near(at(screen.width - 1 - x, quarterY), kQuarterBlue, 8));
+            EXPECT_TRUE(near(at(screen.width - 1 - x, threeQuarterY), kQuarterYellow, 8));
         }
     }
     if (top > 0) {
         for (int y : {0, top / 2, top - 1}) {
             SCOPED_TRACE(y);
-            EXPECT_TRUE(near(at(quarterX, y), kRed, 8));
-            EXPECT_TRUE(near(at(threeQuarterX, y), kBlue, 8));
-            EXPECT_TRUE(near(at(quarterX, screen.height - 1 - y), kGreen, 8));
-            EXPECT_TRUE(near(at(threeQuarterX, screen.height - 1 - y), kYellow, 8));
+            EXPECT_TRUE(near(at(quarterX, y), kQuarterRed, 8));
+            EXPECT_TRUE(near(at(threeQuarterX, y), kQuarterBlue, 8));
+            EXPECT_TRUE(near(at(quarterX, screen.height - 1 - y), kQuarterGreen, 8));
+            EXPECT_TRUE(near(at(threeQuarterX, screen.height - 1 - y), kQuarterYellow, 8));
         }
     }
     // The design area itself is untouched.
-    EXPECT_TRUE(near(at(quarterX, quarterY), kRed, 8));
-    EXPECT_TRUE(near(at(threeQuarterX, threeQuarterY), kYellow, 8));
+    EXPECT_TRUE(near(at(quarterX, quarterY), kQuarterRed, 8));
+    EXPECT_TRUE(near(at(threeQuarterX, threeQuarterY), kQuarterYellow, 8));
 }
 
 TEST_P(LetterboxFillTest, ADimmingOverTheDesignAreaDimsTheMarginsTooButASmallPanelStaysInside) {
@@ -127,8 +128,8 @@ TEST_P(LetterboxFillTest, ADimmingOverTheDesignAreaDimsTheMarginsTooButASmallPan
     const int left = int(v.viewportPx.origin.x);
     const int midY = int(v.viewportPx.origin.y + v.viewportPx.size.height / 2);
     const int quarterY = int(v.viewportPx.origin.y + v.viewportPx.size.height / 4);
-    const Color4B dimRed{uint8_t(kRed.r * 75 / 255), uint8_t(kRed.g * 75 / 255), uint8_t(kRed.b * 75 / 255),
-                         255};
+    const Color4B dimRed{uint8_t(kQuarterRed.r * 75 / 255), uint8_t(kQuarterRed.g * 75 / 255),
+                         uint8_t(kQuarterRed.b * 75 / 255), 255};
     EXPECT_TRUE(near(at(left + 5, quarterY), dimRed, 4));
     EXPECT_TRUE(near(at(left + 5, midY), {255, 255, 255, 255}, 0));
     if (left > 0) {

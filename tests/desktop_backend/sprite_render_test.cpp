@@ -9,6 +9,7 @@
 #include "engine/ui/Sprite.h"
 #include "support/DesktopTestSupport.h"
 #include "support/OffscreenStage.h"
+#include "support/TestColours.h"
 
 using desktop_test::describe;
 using desktop_test::near;
@@ -18,9 +19,10 @@ using engine::Color4B;
 
 namespace {
 
+using test_support::kBlue;
+using test_support::kRed;
+
 constexpr Color4B kGrey{128, 128, 128, 255};
-constexpr Color4B kRed{255, 0, 0, 255};
-constexpr Color4B kBlue{0, 0, 255, 255};
 
 // A full-screen grey backdrop, so every blend has something known to work on.
 void addBackdrop(engine::Scene* scene) {

@@ -8,29 +8,14 @@
 #include "engine/core/ActionManager.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Scene.h"
+#include "support/OnStage.h"
 #include "support/TestNodes.h"
 
 using namespace engine;
 
 namespace {
 
-struct OnStage {
-    HeadlessHarness h;
-    RefPtr<Scene> scene = Scene::create();
-    int frame = 0;
-    OnStage() { h.director().runWithScene(scene); }
-    RefPtr<Node> add() {
-        auto node = Node::create();
-        scene->addChild(node);
-        return node;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            ++frame;
-            h.runFrame();
-        }
-    }
-};
+using testing_nodes::OnStage;
 
 TEST(Actions, IntervalActionsEndExactlyOnTheirEndValues) {
     OnStage s;

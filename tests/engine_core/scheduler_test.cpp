@@ -4,22 +4,14 @@
 #include "engine/core/Actions.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
+#include "support/OnStage.h"
 #include "support/TestNodes.h"
 
 using namespace engine;
 
 namespace {
 
-struct OnStage {
-    HeadlessHarness h;
-    RefPtr<Scene> scene = Scene::create();
-    OnStage() { h.director().runWithScene(scene); }
-    RefPtr<Node> add() {
-        auto node = Node::create();
-        scene->addChild(node);
-        return node;
-    }
-};
+using testing_nodes::OnStage;
 
 TEST(Scheduler, IntervalTimerFiresOnItsFramesOfTheVirtualClock) {
     OnStage s;

@@ -14,16 +14,18 @@
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 #include "support/TempFolder.h"
+#include "support/TestColours.h"
 #include "support/ZipWriter.h"
 
 namespace {
+
+using test_support::kBlue;
+using test_support::kRed;
 
 using engine::FileUtils;
 using engine::ZipAssetSource;
 using test_support::ZipEntry;
 
-const engine::Color4B kBlue{0, 0, 255, 255};
-const engine::Color4B kRed{255, 0, 0, 255};
 const std::string kText = "<plist>a text that deflates well, a text that deflates well</plist>";
 
 int linesWith(const std::vector<std::string>& lines, const std::string& a, const std::string& b = "") {

@@ -19,13 +19,16 @@
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 #include "support/TempFolder.h"
+#include "support/TestColours.h"
 
 using namespace engine;
 
 namespace {
 
+using test_support::kBlue;
+using test_support::kRed;
+
 const Color4B kGreen{0, 200, 0, 255};
-const Color4B kRed{255, 0, 0, 255};
 
 // One 16 x 8 frame "star.png" on the sheet's 32 x 16 picture.
 const char* kSheet = R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -20,7 +20,7 @@ using test_support::PowerCutDisk;
 namespace format = engine::settings_format;
 using State = std::map<std::string, std::string>;
 
-const std::string kFolder = "/data";
+const std::string kSaveFolder = "/data";
 
 std::string valueFor(int i) {
     return "value " + std::to_string(i) + std::string(300, static_cast<char>('a' + i % 26));
@@ -29,7 +29,7 @@ std::string valueFor(int i) {
 TEST(SettingsInTheBackground, FlushesReachTheFileAtOnceAndShareSyncsOffTheFlushingThread) {
     PowerCutDisk disk;
     Settings settings(disk.storage(), Settings::SyncMode::Background);
-    ASSERT_TRUE(settings.open(kFolder));
+    ASSERT_TRUE(settings.open(kSaveFolder));
     const int syncsAtOpen = disk.syncs();
     const int ownAtOpen = disk.syncsOnThisThread();
     constexpr int kFlushes = 200;
@@ -38,7 +38,7 @@ TEST(SettingsInTheBackground, FlushesReachTheFileAtOnceAndShareSyncsOffTheFlushi
         ASSERT_TRUE(settings.flush());
         // Already in the journal: a killed process (the kernel keeps the file) would find it.
         const format::ParsedFile journal =
-            format::parseFile(format::FileKind::Journal, disk.contents(kFolder + "/settings.journal"));
+            format::parseFile(format::FileKind::Journal, disk.contents(kSaveFolder + "/settings.journal"));
         if (!journal.entries.empty()) {
             ASSERT_EQ(journal.entries.at("k" + std::to_string(i % 7)), valueFor(i));
         }
@@ -52,7 +52,7 @@ TEST(SettingsInTheBackground, FlushesReachTheFileAtOnceAndShareSyncsOffTheFlushi
     settings.close();
 
     Settings reopened(disk.storage());
-    ASSERT_TRUE(reopened.open(kFolder));
+    ASSERT_TRUE(reopened.open(kSaveFolder));
     for (int k = 0; k < 7; ++k) {
         const int last = kFlushes - 1 - ((kFlushes - 1 - k) % 7);
         EXPECT_EQ(reopened.getString("k" + std::to_string(k)), valueFor(last));
@@ -75,16 +75,16 @@ TEST(SettingsInTheBackground, AFirstStartLeavesItsSyncsToTheFlusherAndTheBarrier
             PowerCutDisk image = disk.cutLocked(random);
             Settings reopened(image.storage());
             ++cuts;
-            EXPECT_TRUE(reopened.open(kFolder)) << "cut " << cuts.load();
+            EXPECT_TRUE(reopened.open(kSaveFolder)) << "cut " << cuts.load();
             const bool kept = reopened.getString("a") == "1" && reopened.getString("b") == "2";
             const bool none = !reopened.contains("a") && !reopened.contains("b");
             EXPECT_TRUE(kept || (none && !mustKeep)) << "cut " << cuts.load();
         });
         Settings settings(disk.storage(), Settings::SyncMode::Background);
-        ASSERT_TRUE(settings.open(kFolder));
+        ASSERT_TRUE(settings.open(kSaveFolder));
         EXPECT_EQ(disk.syncsOnThisThread(), 0) << "the start waited for a sync";
-        EXPECT_TRUE(disk.hasFile(kFolder + "/settings.snapshot"));
-        EXPECT_TRUE(disk.hasFile(kFolder + "/settings.journal"));
+        EXPECT_TRUE(disk.hasFile(kSaveFolder + "/settings.snapshot"));
+        EXPECT_TRUE(disk.hasFile(kSaveFolder + "/settings.journal"));
         settings.setString("a", "1");
         settings.setString("b", "2");
         ASSERT_TRUE(settings.flush());
@@ -95,7 +95,7 @@ TEST(SettingsInTheBackground, AFirstStartLeavesItsSyncsToTheFlusherAndTheBarrier
         disk.setAfterOperation(nullptr);
         EXPECT_GE(cuts.load(), 4);
         Settings reopened(disk.storage());
-        ASSERT_TRUE(reopened.open(kFolder));
+        ASSERT_TRUE(reopened.open(kSaveFolder));
         EXPECT_EQ(reopened.getString("a"), "1");
     }
 }
@@ -108,7 +108,7 @@ TEST(SettingsInTheBackground, TheDurableListenerHearsOfEverySyncThatMovesOn) {
         EXPECT_GT(durable, heard.load());
         heard = durable;
     });
-    ASSERT_TRUE(settings.open(kFolder));
+    ASSERT_TRUE(settings.open(kSaveFolder));
     for (int i = 0; i < 3; ++i) {
         settings.setString("key", valueFor(i));
         ASSERT_TRUE(settings.flush());
@@ -122,7 +122,7 @@ TEST(SettingsInTheBackground, AfterABarrierDamageToOneFlushOfASharedSyncCostsOnl
     PowerCutDisk disk;
     {
         Settings settings(disk.storage(), Settings::SyncMode::Background);
-        ASSERT_TRUE(settings.open(kFolder));
+        ASSERT_TRUE(settings.open(kSaveFolder));
         // Three flushes within the sync delay: one sync covers them, and none of them can tell that the
         // others were durable. The barrier's record vouches for all three.
         for (const char* key : {"first", "second", "third"}) {
@@ -131,17 +131,17 @@ TEST(SettingsInTheBackground, AfterABarrierDamageToOneFlushOfASharedSyncCostsOnl
         }
         ASSERT_TRUE(settings.waitDurable());
     }
-    std::string journal = disk.contents(kFolder + "/settings.journal");
+    std::string journal = disk.contents(kSaveFolder + "/settings.journal");
     const size_t first = journal.find("in first");
     ASSERT_NE(first, std::string::npos);
     journal[first + 3] ^= 0x20;  // bit rot in the first flush's record
     {
-        auto file = disk.storage()->openForWriting(kFolder + "/settings.journal", true);
+        auto file = disk.storage()->openForWriting(kSaveFolder + "/settings.journal", true);
         ASSERT_TRUE(file && file->writeAt(0, journal));
     }
     LogCapture quiet;
     Settings reopened(disk.storage());
-    ASSERT_TRUE(reopened.open(kFolder));
+    ASSERT_TRUE(reopened.open(kSaveFolder));
     EXPECT_FALSE(reopened.contains("first"));
     EXPECT_EQ(reopened.getString("second"), "in second");
     EXPECT_EQ(reopened.getString("third"), "in third");
@@ -200,7 +200,7 @@ TEST(SettingsInTheBackground, ACompactionCutShortReplaysTheOldJournalOverItsSnap
     {
         Settings settings(disk.storage(), Settings::SyncMode::Background);
         settings.setJournalLimit(8 * 1024);
-        ASSERT_TRUE(settings.open(kFolder));
+        ASSERT_TRUE(settings.open(kSaveFolder));
         for (int i = 0; i < 60; ++i) {
             const std::string key = "k" + std::to_string(i % 9);
             settings.setString(key, valueFor(i));
@@ -209,8 +209,8 @@ TEST(SettingsInTheBackground, ACompactionCutShortReplaysTheOldJournalOverItsSnap
         }
         ASSERT_TRUE(settings.waitDurable());
     }
-    const std::string journal = disk.contents(kFolder + "/settings.journal");
-    const std::string snapshot = disk.contents(kFolder + "/settings.snapshot");
+    const std::string journal = disk.contents(kSaveFolder + "/settings.journal");
+    const std::string snapshot = disk.contents(kSaveFolder + "/settings.snapshot");
     const format::ParsedFile parsedSnapshot = format::parseFile(format::FileKind::Snapshot, snapshot);
     ASSERT_TRUE(parsedSnapshot.headerValid);
     // Put an older journal of the generation the snapshot names beside it, holding a later change.
@@ -239,17 +239,17 @@ TEST(SettingsInTheBackground, ACompactionCutShortReplaysTheOldJournalOverItsSnap
         PowerCutDisk cut;
         {
             Settings writer(cut.storage());
-            ASSERT_TRUE(writer.open(kFolder));
+            ASSERT_TRUE(writer.open(kSaveFolder));
         }
         auto storage = cut.storage();
         for (const auto& [name, bytes] :
              {std::pair{"/settings.snapshot", c.snapshot}, std::pair{"/settings.journal", &stale}}) {
-            auto file = storage->openForWriting(kFolder + name, true);
+            auto file = storage->openForWriting(kSaveFolder + name, true);
             ASSERT_TRUE(file && file->writeAt(0, *bytes));
         }
         LogCapture quiet;
         Settings reopened(cut.storage());
-        ASSERT_TRUE(reopened.open(kFolder));
+        ASSERT_TRUE(reopened.open(kSaveFolder));
         EXPECT_EQ(reopened.getString("k1"), c.k1);
         EXPECT_EQ(reopened.getString("k2"), snapshotState.at("k2"));
         EXPECT_FALSE(reopened.contains(std::string(format::kReplaysJournalKey)));

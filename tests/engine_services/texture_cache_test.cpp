@@ -15,18 +15,19 @@
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 #include "support/TempFolder.h"
+#include "support/TestColours.h"
 #include "support/TestScale.h"
 
 namespace {
+
+using test_support::kBlue;
+using test_support::kRed;
 
 using engine::Color4B;
 using engine::RefPtr;
 using engine::TaskQueue;
 using engine::Texture2D;
 using engine::TextureCache;
-
-const Color4B kBlue{0, 0, 255, 255};
-const Color4B kRed{255, 0, 0, 255};
 
 class TextureCacheTest : public ::testing::Test {
 protected:

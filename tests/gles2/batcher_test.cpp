@@ -85,8 +85,6 @@ const BatchCase kCases[] = {
 
 class BatchTable : public ::testing::TestWithParam<BatchCase> {};
 
-}  // namespace
-
 TEST_P(BatchTable, GivesTheFewestCallsThatKeepPaintersOrder) {
     const BatchCase& c = GetParam();
     const GpuPicture pictures[] = {picture(7, true, 0), picture(7, true, 20), picture(9, false)};
@@ -146,3 +144,5 @@ TEST(Gles2Batcher, ABatchNeverOutgrowsItsIndices) {
     EXPECT_EQ(batcher.batches()[0].quads(), Gles2Batcher::kMaxQuadsPerBatch);
     EXPECT_EQ(batcher.quadCount(), quads);
 }
+
+}  // namespace

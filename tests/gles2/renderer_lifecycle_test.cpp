@@ -22,8 +22,8 @@ using engine::Texture2D;
 
 namespace {
 
-constexpr int kW = 960;
-constexpr int kH = 640;
+using gles2_test::kDesignHeight;
+using gles2_test::kDesignWidth;
 
 // A scene that keeps changing: moving, turning and fading sprites of several pictures under a
 // scissor, additive and brightening sprites, and a label whose text (so its picture) changes.
@@ -71,7 +71,7 @@ struct Recording {
 
 Recording record(int frames) {
     Recording r;
-    engine::HeadlessHarness harness({float(kW), float(kH)});
+    engine::HeadlessHarness harness({float(kDesignWidth), float(kDesignHeight)});
     BusyScene busy;
     harness.director().runWithScene(busy.scene.get());
     for (int i = 0; i < frames; ++i) {
@@ -89,7 +89,7 @@ Recording record(int frames) {
 class Gles2Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
-        context = gles2_test::openContext(kW, kH, why);
+        context = gles2_test::openContext(kDesignWidth, kDesignHeight, why);
         if (!context)
             GTEST_SKIP() << "no OpenGL ES 2.0 context here: " << why;
     }
@@ -105,8 +105,6 @@ protected:
     std::unique_ptr<engine::EglOffscreenContext> context;
     engine::Gles2Renderer renderer;
 };
-
-}  // namespace
 
 TEST_F(Gles2Lifecycle, LosingTheContextMidSceneGivesTheSameNextFrames) {
     constexpr int kFrames = 40;
@@ -128,7 +126,7 @@ TEST_F(Gles2Lifecycle, LosingTheContextMidSceneGivesTheSameNextFrames) {
     const size_t picturesBefore = lost.textures().pictureCount();
     ASSERT_GT(picturesBefore, 6u);
     context.reset();
-    context = gles2_test::openContext(kW, kH, why);
+    context = gles2_test::openContext(kDesignWidth, kDesignHeight, why);
     ASSERT_TRUE(context) << why;
     lost.contextRecreated();
     EXPECT_TRUE(lost.ready());
@@ -139,10 +137,12 @@ TEST_F(Gles2Lifecycle, LosingTheContextMidSceneGivesTheSameNextFrames) {
         ASSERT_TRUE(gles2_test::drawWith(lost, run.viewport, run.frames[size_t(i)], rgba));
         // The pictures may sit elsewhere in the new context's atlas pages, which can move a texel
         // coordinate's rounding by one step: a channel may differ by 1, never by more.
-        const auto difference = gles2_test::compareFrames(rgba, expected[size_t(i)], kW, kH, 1);
+        const auto difference =
+            gles2_test::compareFrames(rgba, expected[size_t(i)], kDesignWidth, kDesignHeight, 1);
         EXPECT_EQ(difference.beyond, 0) << gles2_test::describe(difference);
         if (i == kLossAfter)
-            gles2_test::keepPictures("after-context-loss", kW, kH, rgba, expected[size_t(i)]);
+            gles2_test::keepPictures("after-context-loss", kDesignWidth, kDesignHeight, rgba,
+                                     expected[size_t(i)]);
     }
     lost.releaseGlObjects();
 }
@@ -155,15 +155,15 @@ TEST_F(Gles2Lifecycle, ANewSurfaceInTheSameContextKeepsWhatIsThere) {
     // Same context: nothing is made again (which would leave the old objects behind in it).
     EXPECT_FALSE(renderer.surfaceRecreated());
     ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[1], after));
-    EXPECT_EQ(gles2_test::compareFrames(before, after, kW, kH, 0).beyond, 0);
+    EXPECT_EQ(gles2_test::compareFrames(before, after, kDesignWidth, kDesignHeight, 0).beyond, 0);
     EXPECT_EQ(renderer.textures().pictureCount(), pictures);
     // A new context: everything is.
     context.reset();
-    context = gles2_test::openContext(kW, kH, why);
+    context = gles2_test::openContext(kDesignWidth, kDesignHeight, why);
     ASSERT_TRUE(context) << why;
     EXPECT_TRUE(renderer.surfaceRecreated());
     ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[1], after));
-    EXPECT_EQ(gles2_test::compareFrames(before, after, kW, kH, 0).beyond, 0);
+    EXPECT_EQ(gles2_test::compareFrames(before, after, kDesignWidth, kDesignHeight, 0).beyond, 0);
 }
 
 // The host tells of a new surface before its context is current: the pictures are made again at the
@@ -175,14 +175,14 @@ TEST_F(Gles2Lifecycle, ARecreationWithoutAContextRebuildsAtTheFirstFrameWithOne)
     context.reset();
     renderer.contextRecreated();
     EXPECT_FALSE(renderer.ready());
-    context = gles2_test::openContext(kW, kH, why);
+    context = gles2_test::openContext(kDesignWidth, kDesignHeight, why);
     ASSERT_TRUE(context) << why;
     ASSERT_TRUE(gles2_test::drawWith(renderer, run.viewport, run.frames[2], after));
-    EXPECT_EQ(gles2_test::compareFrames(before, after, kW, kH, 0).beyond, 0);
+    EXPECT_EQ(gles2_test::compareFrames(before, after, kDesignWidth, kDesignHeight, 0).beyond, 0);
 }
 
 TEST_F(Gles2Lifecycle, APictureThatIsGoneGivesItsPlaceBackAndANewOneIsDrawnAfresh) {
-    engine::HeadlessHarness harness({float(kW), float(kH)});
+    engine::HeadlessHarness harness({float(kDesignWidth), float(kDesignHeight)});
     auto drawPicture = [&](Texture2D* texture) {
         engine::DrawList list;
         engine::DrawQuad q;
@@ -198,7 +198,7 @@ TEST_F(Gles2Lifecycle, APictureThatIsGoneGivesItsPlaceBackAndANewOneIsDrawnAfres
         return rgba;
     };
     auto centre = [](const std::vector<uint8_t>& rgba) {
-        const size_t at = (size_t(kH - 150) * kW + 200) * 4;
+        const size_t at = (size_t(kDesignHeight - 150) * kDesignWidth + 200) * 4;
         return std::vector<int>{rgba[at], rgba[at + 1], rgba[at + 2]};
     };
     auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
@@ -230,7 +230,7 @@ TEST_F(Gles2Lifecycle, APictureThatIsGoneGivesItsPlaceBackAndANewOneIsDrawnAfres
 // Pictures that live on (a stage's background) land now and then among pictures that come and go (a
 // clock's label): the atlas packs them again rather than opening page after page.
 TEST_F(Gles2Lifecycle, PicturesComingAndGoingDoNotPileUpAtlasPages) {
-    engine::HeadlessHarness harness({float(kW), float(kH)});
+    engine::HeadlessHarness harness({float(kDesignWidth), float(kDesignHeight)});
     std::vector<RefPtr<Texture2D>> kept;
     RefPtr<Texture2D> passing;
     engine::DrawList list;
@@ -265,7 +265,7 @@ TEST_F(Gles2Lifecycle, PicturesComingAndGoingDoNotPileUpAtlasPages) {
     engine::Gles2Renderer fresh;
     std::vector<uint8_t> expected;
     ASSERT_TRUE(gles2_test::drawWith(fresh, harness.director().viewport(), list, expected));
-    EXPECT_EQ(gles2_test::compareFrames(rgba, expected, kW, kH, 0).beyond, 0);
+    EXPECT_EQ(gles2_test::compareFrames(rgba, expected, kDesignWidth, kDesignHeight, 0).beyond, 0);
     fresh.releaseGlObjects();
 }
 
@@ -298,11 +298,11 @@ TEST_F(Gles2Lifecycle, APictureTooBigForTheGpuIsSkippedAndTheRestIsDrawn) {
     wide.vertices[2] = {{500, 100}, {float(maxSize + 1), 1}};
     wide.vertices[3] = {{0, 100}, {0, 1}};
     list.addQuad(wide);
-    engine::HeadlessHarness harness({float(kW), float(kH)});
+    engine::HeadlessHarness harness({float(kDesignWidth), float(kDesignHeight)});
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(gles2_test::drawWith(renderer, harness.director().viewport(), list, rgba));
     EXPECT_EQ(renderer.quadsLastFrame(), 1u);
-    const size_t at = (size_t(kH - 50) * kW + 50) * 4;
+    const size_t at = (size_t(kDesignHeight - 50) * kDesignWidth + 50) * 4;
     EXPECT_EQ(rgba[at + 1], 255);
 }
 
@@ -314,3 +314,5 @@ TEST_F(Gles2Lifecycle, ABusyFrameGoesOutInAFewDrawCalls) {
     // Seven pictures (six and the label) on one atlas page; brightening needs calls of its own.
     EXPECT_LE(renderer.drawCallsLastFrame(), 6u);
 }
+
+}  // namespace

@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr int kW = 960;
-constexpr int kH = 640;
+using gles2_test::kDesignHeight;
+using gles2_test::kDesignWidth;
 
 class Gles2TexturePurge : public ::testing::Test {
 protected:
     void SetUp() override {
-        context = gles2_test::openContext(kW, kH, why);
+        context = gles2_test::openContext(kDesignWidth, kDesignHeight, why);
         if (!context)
             GTEST_SKIP() << "no OpenGL ES 2.0 context here: " << why;
         folder = std::filesystem::temp_directory_path() / ("bingo-purge-" + std::to_string(::getpid()));
@@ -63,7 +63,7 @@ protected:
     std::string why;
     std::unique_ptr<engine::EglOffscreenContext> context;
     engine::Gles2Renderer renderer;
-    engine::HeadlessHarness harness{{float(kW), float(kH)}};
+    engine::HeadlessHarness harness{{float(kDesignWidth), float(kDesignHeight)}};
     std::filesystem::path folder;
     std::vector<std::string> savedPaths;
 };
@@ -93,7 +93,8 @@ TEST_F(Gles2TexturePurge, AReleasedPictureIsLoadedAgainOnNeedAndDrawsTheSame) {
     // Another screen, then the background: nothing holds the two pictures, so both go.
     harness.director().replaceScene(engine::Scene::create().get());
     const std::vector<uint8_t> empty = draw();
-    ASSERT_GT(gles2_test::compareFrames(before, empty, kW, kH, 0).beyond, 0.01) << "the pictures show";
+    ASSERT_GT(gles2_test::compareFrames(before, empty, kDesignWidth, kDesignHeight, 0).beyond, 0.01)
+        << "the pictures show";
     engine::purgeUnusedResources(engine::PurgeReason::Background);
     ASSERT_EQ(engine::TextureCache::shared().textureForKey("pics/a.png"), nullptr);
     ASSERT_EQ(engine::TextureCache::shared().textureForKey("pics/b.png"), nullptr);
@@ -105,7 +106,7 @@ TEST_F(Gles2TexturePurge, AReleasedPictureIsLoadedAgainOnNeedAndDrawsTheSame) {
     const engine::Texture2D* reloaded = engine::TextureCache::shared().textureForKey("pics/a.png");
     ASSERT_NE(reloaded, nullptr);
     EXPECT_FALSE(reloaded->placeholder());
-    const auto difference = gles2_test::compareFrames(before, after, kW, kH, 0);
+    const auto difference = gles2_test::compareFrames(before, after, kDesignWidth, kDesignHeight, 0);
     EXPECT_EQ(difference.beyond, 0) << gles2_test::describe(difference);
 }
 

@@ -22,14 +22,13 @@
 #include "persist/SaveCipher.h"
 #include "persist/SaveRecords.h"
 #include "persist/support/SaveFiles.h"
+#include "persist/support/TestDevice.h"
 #include "support/TestScale.h"
 
 namespace {
 
 namespace format = engine::settings_format;
 using State = std::map<std::string, std::string>;
-
-const std::string kIdentifier = "356938035643809";
 
 // One record of a settings file as the writer laid it out.
 struct Record {

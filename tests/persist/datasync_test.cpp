@@ -14,10 +14,9 @@
 #include "persist/SaveCipher.h"
 #include "persist/SaveRecords.h"
 #include "persist/support/TempSaveStore.h"
+#include "persist/support/TestDevice.h"
 
 namespace {
-
-const std::string kIdentifier = "356938035643809";
 
 class DataSyncTest : public TempSaveStore {
 protected:

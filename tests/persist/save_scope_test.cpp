@@ -5,10 +5,9 @@
 #include "persist/DataSync.h"
 #include "persist/SaveRecords.h"
 #include "persist/support/TempSaveStore.h"
+#include "persist/support/TestDevice.h"
 
 namespace {
-
-const std::string kIdentifier = "356938035643809";
 
 class SaveScopeTest : public TempSaveStore {
 protected:

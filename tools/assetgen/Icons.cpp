@@ -1,5 +1,7 @@
 #include "Icons.h"
 
+#include "MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -7,7 +9,6 @@
 namespace assetgen {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 using Points = std::vector<std::pair<float, float>>;
 using Shape = Canvas::Distance;
 

@@ -1,5 +1,7 @@
 #include "Looks.h"
 
+#include "MathConstants.h"
+
 #include "Icons.h"
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 namespace assetgen {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 using Points = std::vector<std::pair<float, float>>;
 
 struct Look {

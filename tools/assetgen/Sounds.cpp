@@ -1,5 +1,7 @@
 #include "Sounds.h"
 
+#include "MathConstants.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -14,7 +16,6 @@ namespace assetgen {
 namespace {
 
 constexpr int kRate = 22050;
-constexpr float kPi = 3.14159265f;
 
 // Single-quotes a shell argument.
 std::string quote(const std::string& s) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/backend/openal/Pcm16Format.h"
 #include "engine/backend/openal/ThreadContext.h"
 
 namespace engine {
@@ -11,10 +12,6 @@ namespace {
 // Four buffers of 8192 frames hold about 0.7 s at 44.1 kHz; waking every 50 ms keeps them topped up
 // with a wide margin.
 constexpr auto kFeedInterval = std::chrono::milliseconds(50);
-
-ALenum formatFor(int channels) {
-    return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-}
 
 }  // namespace
 
@@ -169,7 +166,7 @@ bool MusicStream::fillLocked(ALuint buffer) {
         m_feeding = false;
         return false;
     }
-    alBufferData(buffer, formatFor(m_stream->channels()), m_scratch.data(),
+    alBufferData(buffer, pcm16Format(m_stream->channels()), m_scratch.data(),
                  static_cast<ALsizei>(got * sizeof(int16_t)), m_stream->sampleRate());
     const auto index =
         static_cast<size_t>(std::find(m_buffers.begin(), m_buffers.end(), buffer) - m_buffers.begin());

@@ -6,6 +6,7 @@
 #endif
 
 #include "engine/backend/openal/OggDecoder.h"
+#include "engine/backend/openal/Pcm16Format.h"
 #include "engine/backend/openal/ThreadContext.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/Log.h"
@@ -16,10 +17,6 @@ namespace {
 // OpenAL Soft offers 256 sources by default; the music keeps one and a few stay spare for other users
 // of the context.
 constexpr size_t kMaxEffectSources = 200;
-
-ALenum formatFor(int channels) {
-    return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-}
 
 }  // namespace
 
@@ -101,7 +98,7 @@ ALuint OpenAlAudioDevice::buffer(const std::string& path) {
         alGetError();
         alGenBuffers(1, &id);
         if (alGetError() == AL_NO_ERROR) {
-            alBufferData(id, formatFor(sound->channels), sound->samples.data(),
+            alBufferData(id, pcm16Format(sound->channels), sound->samples.data(),
                          static_cast<ALsizei>(sound->samples.size() * sizeof(int16_t)), sound->sampleRate);
         }
         if (alGetError() != AL_NO_ERROR) {

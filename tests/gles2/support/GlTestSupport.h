@@ -14,6 +14,10 @@
 
 namespace gles2_test {
 
+// The game's design size, the frame size of most tests here.
+inline constexpr int kDesignWidth = 960;
+inline constexpr int kDesignHeight = 640;
+
 // How far two RGBA8 frames of one size are apart. Each pixel of the first is compared with the closest
 // of the second's pixels at most one pixel away (same place or a neighbour): the two renderers'
 // nearest sampling may put a texel's edge one pixel apart, which is not a difference in the picture.
