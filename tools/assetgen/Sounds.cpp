@@ -29,11 +29,22 @@ std::string quote(const std::string& s) {
     return out + "'";
 }
 
+// oggenc gives each stream a random serial number unless told one: a serial made from the file's
+// name keeps the pack the same from build to build.
+uint32_t streamSerial(const std::string& name) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : name)
+        hash = (hash ^ c) * 16777619u;
+    return hash & 0x7fffffffu;
+}
+
 bool encode(const std::string& wav, const std::string& ogg, int quality) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(ogg).parent_path(), ec);
-    std::string cmd = "oggenc -Q -q " + std::to_string(quality) + " -o " + quote(ogg + ".part") + " " +
-                      quote(wav) + " >/dev/null 2>&1";
+    const std::string name = std::filesystem::path(ogg).filename().string();
+    std::string cmd = "oggenc -Q -q " + std::to_string(quality) + " -s " +
+                      std::to_string(streamSerial(name)) + " -o " + quote(ogg + ".part") + " " + quote(wav) +
+                      " >/dev/null 2>&1";
     bool ok = std::system(cmd.c_str()) == 0;
     std::filesystem::remove(wav, ec);
     if (!ok)
