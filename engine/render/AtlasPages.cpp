@@ -15,14 +15,16 @@ bool sameBuffer(const std::weak_ptr<const std::vector<uint8_t>>& a,
 
 }  // namespace
 
-AtlasPages::AtlasPages(int pageSize) : m_pageSize(std::max(pageSize, 64)) {}
+AtlasPages::AtlasPages(int pageSize, int firstPageSize)
+    : m_pageSize(std::max(pageSize, 64)),
+      m_firstPageSize(firstPageSize > 0 ? std::clamp(firstPageSize, 64, m_pageSize) : m_pageSize) {}
 
 void AtlasPages::reset(Page& page) {
     page.shelves.reset(kWhiteBlock);
     page.livePictures = 0;
 }
 
-bool AtlasPages::put(Place& place) {
+bool AtlasPages::put(Place& place, bool growing) {
     const int w = place.width + 2 * kBorder, h = place.height + 2 * kBorder;
     if (w > m_pageSize || h > m_pageSize - kWhiteBlock)
         return false;
@@ -32,13 +34,21 @@ bool AtlasPages::put(Place& place) {
         if (opened) {
             m_pages.emplace_back();
             reset(m_pages.back());
+            m_pages.back().side = growing && i == 0 ? m_firstPageSize : m_pageSize;
         }
+        Page& page = m_pages[i];
         int x = 0, y = 0;
-        if (m_pages[i].shelves.allocate(m_pageSize, w, h, x, y)) {
+        bool placed = page.shelves.allocate(page.side, w, h, x, y);
+        // A page that grows keeps its shelves: they get longer, and there is room for more below.
+        while (!placed && page.side < m_pageSize) {
+            page.side *= 2;
+            placed = page.shelves.allocate(page.side, w, h, x, y);
+        }
+        if (placed) {
             place.page = int(i);
             place.x = x + kBorder;
             place.y = y + kBorder;
-            ++m_pages[i].livePictures;
+            ++page.livePictures;
             return true;
         }
         if (opened)
@@ -76,13 +86,22 @@ const AtlasPages::Place* AtlasPages::placeFor(const Texture2D& texture, bool& pl
     entry.source = pixels;
     entry.place.width = texture.pixelsWide();
     entry.place.height = texture.pixelsHigh();
-    if (!put(entry.place))
+    if (!put(entry.place, true))
         return nullptr;
     placedNow = true;
     Entry& kept = m_entries.emplace(key, std::move(entry)).first->second;
     m_lastKey = key;
     m_lastEntry = &kept;
     return &kept.place;
+}
+
+void AtlasPages::uploadPage(size_t page, const Upload& upload) const {
+    for (const auto& [key, entry] : m_entries) {
+        if (entry.place.page != int(page))
+            continue;
+        if (const Pixels pixels = entry.source.lock())
+            upload(pixels, entry.place);
+    }
 }
 
 bool AtlasPages::sweep(const Upload& upload) {
@@ -105,7 +124,9 @@ bool AtlasPages::sweep(const Upload& upload) {
     size_t liveArea = 0;
     for (const auto& [key, entry] : m_entries)
         liveArea += size_t(entry.place.width + 2 * kBorder) * size_t(entry.place.height + 2 * kBorder);
-    const size_t capacity = m_pages.size() * size_t(m_pageSize) * size_t(m_pageSize);
+    size_t capacity = 0;
+    for (const Page& page : m_pages)
+        capacity += size_t(page.side) * size_t(page.side);
     if (m_pages.size() > 1 && m_pages.size() > m_pagesAfterPacking && liveArea * 2 < capacity) {
         repack(upload);
         return true;
@@ -129,7 +150,8 @@ void AtlasPages::repack(const Upload& upload) {
     m_pages.clear();
     for (auto& [key, entry] : live) {
         const Pixels pixels = entry->source.lock();
-        if (!pixels || !put(entry->place)) {
+        // Packed again in pages of the full size: a page growing meanwhile would lose earlier uploads.
+        if (!pixels || !put(entry->place, false)) {
             m_entries.erase(key);
             continue;
         }

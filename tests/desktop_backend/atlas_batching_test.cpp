@@ -223,3 +223,47 @@ TEST(AtlasBatching, ReleasedPicturesLeaveTheirPagesAndAPictureTooBigForOneIsStil
     const Color4B middle = desktop_test::pixelAt(pixels, kWidth, 160, kHeight - 110);
     EXPECT_TRUE(desktop_test::near(middle, {0, 255, 0, 255}, 0)) << desktop_test::describe(middle);
 }
+
+TEST(AtlasBatching, PicturesOnTheFirstPageStillDrawOnceItHasGrownForABiggerOne) {
+    Target target;
+    ASSERT_NE(target.sdl, nullptr) << SDL_GetError();
+    engine::SdlRenderer renderer(target.sdl);
+    renderer.setAtlas(true);
+    renderer.setPresentOnEndFrame(false);
+    const engine::Viewport viewport = desktop_test::identityViewport(kWidth, kHeight);
+    auto red = desktop_test::solidTexture(16, 16, {255, 0, 0, 255});
+    auto blue = desktop_test::solidTexture(16, 16, {0, 0, 255, 255});
+    // Wider than the page the first frame needed: the page doubles (and more) to take it.
+    auto big = desktop_test::solidTexture(900, 300, {0, 255, 0, 255});
+    engine::DrawList list;
+    list.addQuad(desktop_test::quadOver(engine::Rect(10, 10, 16, 16), red.get(), {255, 255, 255, 255}));
+    list.addQuad(desktop_test::quadOver(engine::Rect(40, 10, 16, 16), blue.get(), {255, 255, 255, 255}));
+    auto frame = [&](const engine::DrawList& drawn) {
+        renderer.beginFrame(viewport);
+        renderer.submit(drawn);
+        renderer.endFrame();
+    };
+    frame(list);
+    ASSERT_EQ(renderer.atlasPageCount(), 1u);
+    // The same frame draws a picture placed before the page grows and one after it.
+    engine::DrawList more;
+    more.addQuad(desktop_test::quadOver(engine::Rect(10, 10, 16, 16), red.get(), {255, 255, 255, 255}));
+    more.addQuad(desktop_test::quadOver(engine::Rect(100, 100, 90, 30), big.get(), {255, 255, 255, 255}));
+    more.addQuad(desktop_test::quadOver(engine::Rect(40, 10, 16, 16), blue.get(), {255, 255, 255, 255}));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the frame the page grows in" : "the next frame");
+        frame(more);
+        EXPECT_EQ(renderer.atlasPageCount(), 1u);
+        EXPECT_EQ(renderer.atlasPictureCount(), 3u);
+        const std::vector<uint8_t> pixels = target.pixels();
+        const struct {
+            int x, y;
+            Color4B colour;
+        } probes[] = {{18, 18, {255, 0, 0, 255}}, {48, 18, {0, 0, 255, 255}}, {145, 115, {0, 255, 0, 255}}};
+        for (const auto& probe : probes) {
+            const Color4B seen = desktop_test::pixelAt(pixels, kWidth, probe.x, kHeight - probe.y);
+            EXPECT_TRUE(desktop_test::near(seen, probe.colour, 0))
+                << probe.x << "," << probe.y << ": " << desktop_test::describe(seen);
+        }
+    }
+}

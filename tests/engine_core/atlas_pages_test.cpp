@@ -1,6 +1,7 @@
 // Atlas pages: where pictures are placed, what a released picture gives back, packing again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/render/AtlasPages.h"
@@ -170,4 +171,51 @@ TEST(AtlasPages, ABorderedPictureRepeatsItsEdgeTexels) {
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
             EXPECT_EQ(out[size_t(y * side + x) * 4], expected[y][x]) << x << "," << y;
+}
+
+TEST(AtlasPages, ASmallFirstPageDoublesKeepingItsPlacesBeforeASecondPageOpens) {
+    AtlasPages atlas(256, 64);
+    EXPECT_EQ(atlas.pageSize(), 256);
+    bool placedNow = false;
+    auto small = picture(20, 20);
+    const AtlasPages::Place first = *atlas.placeFor(*small, placedNow);
+    EXPECT_EQ(atlas.pageSize(0), 64);
+    // Each picture below needs the page to grow (or, the last, a page of its own).
+    const struct {
+        int width, height;
+        int sideAfter;  // of the first page
+        size_t pages;
+        int placedOnPage;
+    } steps[] = {{100, 10, 128, 1, 0}, {60, 150, 256, 1, 0}, {250, 200, 256, 2, 1}};
+    std::vector<RefPtr<Texture2D>> kept{small};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.width) + "x" + std::to_string(step.height));
+        kept.push_back(picture(step.width, step.height));
+        const AtlasPages::Place* place = atlas.placeFor(*kept.back(), placedNow);
+        ASSERT_NE(place, nullptr);
+        EXPECT_TRUE(placedNow);
+        EXPECT_EQ(place->page, step.placedOnPage);
+        EXPECT_LE(place->x + place->width + AtlasPages::kBorder, atlas.pageSize(size_t(place->page)));
+        EXPECT_LE(place->y + place->height + AtlasPages::kBorder, atlas.pageSize(size_t(place->page)));
+        EXPECT_EQ(atlas.pageSize(0), step.sideAfter);
+        EXPECT_EQ(atlas.pageCount(), step.pages);
+        EXPECT_EQ(atlas.pageSize(atlas.pageCount() - 1), step.pages > 1 ? 256 : step.sideAfter);
+        // The first picture has not moved.
+        const AtlasPages::Place* again = atlas.placeFor(*small, placedNow);
+        EXPECT_FALSE(placedNow);
+        EXPECT_EQ(again->x, first.x);
+        EXPECT_EQ(again->y, first.y);
+        EXPECT_FLOAT_EQ(atlas.whiteTexel(0), 2.0f / float(step.sideAfter));
+    }
+    // A grown page is filled again from every live picture on it, and only those.
+    kept[1] = nullptr;
+    std::vector<const void*> uploaded;
+    atlas.uploadPage(0, [&uploaded](const AtlasPages::Pixels& pixels, const AtlasPages::Place& p) {
+        EXPECT_EQ(p.page, 0);
+        uploaded.push_back(pixels.get());
+    });
+    std::sort(uploaded.begin(), uploaded.end());
+    std::vector<const void*> expected{kept[0]->pixels().get(), kept[2]->pixels().get()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(uploaded, expected);
 }

@@ -69,6 +69,9 @@ void releaseHandle(void* raw);
 // texture coordinates exactly. (4096 held a whole round screen, but making one cost a window's start
 // 125 ms on a software GL driver.)
 constexpr int kPreferredPageSide = 2048;
+// The first page starts this small and doubles as pictures come: the first frame makes a texture as big
+// as its few pictures need (1024 for a full-screen background), not a whole page.
+constexpr int kFirstPageSide = 512;
 // Released pictures leave their pages this often.
 constexpr uint64_t kSweepEveryFrames = 30;
 
@@ -123,7 +126,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer), m_id(g_
     SDL_RendererInfo info{};
     const bool known = SDL_GetRendererInfo(renderer, &info) == 0;
     m_software = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    m_atlas = std::make_unique<AtlasPages>(atlasPageSide(known ? &info : nullptr));
+    m_atlas = std::make_unique<AtlasPages>(atlasPageSide(known ? &info : nullptr), kFirstPageSide);
     m_atlasOn = !m_software;
     static std::once_flag releaserSet;
     std::call_once(releaserSet, [] { Texture2D::setHandleReleaser(releaseHandle); });
@@ -141,8 +144,10 @@ SdlRenderer::~SdlRenderer() {
     }
     for (SDL_Texture* t : m_frameTemporaries)
         SDL_DestroyTexture(t);
-    for (SDL_Texture* t : m_pageTextures)
-        SDL_DestroyTexture(t);
+    for (SDL_Texture* t : m_pageTextures) {
+        if (t)
+            SDL_DestroyTexture(t);
+    }
     if (m_scratchTexture)
         SDL_DestroyTexture(m_scratchTexture);
 }
@@ -264,29 +269,48 @@ void SdlRenderer::beginFrame(const Viewport& viewport) {
 }
 
 SDL_Texture* SdlRenderer::pageTexture(size_t page) {
-    while (m_pageTextures.size() <= page) {
-        const int side = m_atlas->pageSize();
-        SDL_Texture* made =
-            SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, side, side);
-        if (!made) {
-            static bool logged = false;
-            if (!logged) {
-                log("renderer: cannot create an atlas page of %dx%d: %s", side, side, SDL_GetError());
-                logged = true;
-            }
-            return nullptr;
-        }
-        SDL_SetTextureScaleMode(made, m_smoothScaling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        const std::vector<uint8_t> white = AtlasPages::whiteBlock();
-        const SDL_Rect block{0, 0, AtlasPages::kWhiteBlock, AtlasPages::kWhiteBlock};
-        SDL_UpdateTexture(made, &block, white.data(), AtlasPages::kWhiteBlock * 4);
-        m_pageTextures.push_back(made);
+    if (m_pageTextures.size() <= page) {
+        m_pageTextures.resize(page + 1, nullptr);
+        m_pageSides.resize(page + 1, 0);
     }
-    return m_pageTextures[page];
+    const int side = m_atlas->pageSize(page);
+    SDL_Texture* had = m_pageTextures[page];
+    if (had && m_pageSides[page] == side)
+        return had;
+    if (had)
+        m_frameTemporaries.push_back(had);
+    m_pageTextures[page] = nullptr;
+    SDL_Texture* made =
+        SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, side, side);
+    if (!made) {
+        static bool logged = false;
+        if (!logged) {
+            log("renderer: cannot create an atlas page of %dx%d: %s", side, side, SDL_GetError());
+            logged = true;
+        }
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(made, m_smoothScaling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    const std::vector<uint8_t> white = AtlasPages::whiteBlock();
+    const SDL_Rect block{0, 0, AtlasPages::kWhiteBlock, AtlasPages::kWhiteBlock};
+    SDL_UpdateTexture(made, &block, white.data(), AtlasPages::kWhiteBlock * 4);
+    m_pageTextures[page] = made;
+    m_pageSides[page] = side;
+    if (had && !m_sweeping) {
+        m_atlas->uploadPage(page,
+                            [this, made](const AtlasPages::Pixels& pixels, const AtlasPages::Place& place) {
+                                uploadInto(made, pixels, place);
+                            });
+    }
+    return made;
 }
 
 void SdlRenderer::uploadToPage(const AtlasPages::Pixels& pixels, const AtlasPages::Place& place) {
-    SDL_Texture* page = pageTexture(size_t(place.page));
+    uploadInto(pageTexture(size_t(place.page)), pixels, place);
+}
+
+void SdlRenderer::uploadInto(SDL_Texture* page, const AtlasPages::Pixels& pixels,
+                             const AtlasPages::Place& place) {
     if (!page || !pixels)
         return;
     AtlasPages::bordered(pixels->data(), place.width, place.height, m_bordered);
@@ -302,26 +326,33 @@ bool SdlRenderer::atlasSourceFor(const Texture2D* texture, AtlasSource& source) 
     const AtlasPages::Place* place = m_atlas->placeFor(*texture, placedNow);
     if (!place)
         return false;
-    if (placedNow)
-        uploadToPage(texture->pixels(), *place);
-    SDL_Texture* page = size_t(place->page) < m_pageTextures.size() ? m_pageTextures[size_t(place->page)]
-                                                                    : pageTexture(size_t(place->page));
+    const size_t index = size_t(place->page);
+    const bool current = index < m_pageTextures.size() && m_pageTextures[index] &&
+                         m_pageSides[index] == m_atlas->pageSize(index);
+    const bool refilled = !current && index < m_pageTextures.size() && m_pageTextures[index];
+    SDL_Texture* page = current ? m_pageTextures[index] : pageTexture(index);
     if (!page)
         return false;
+    if (placedNow && !refilled)
+        uploadInto(page, texture->pixels(), *place);
     source.texture = page;
     source.originX = float(place->x);
     source.originY = float(place->y);
-    source.inverseSize = 1.0f / float(m_atlas->pageSize());
+    source.inverseSize = 1.0f / float(m_atlas->pageSize(index));
     return true;
 }
 
 void SdlRenderer::sweepAtlas() {
+    m_sweeping = true;
     m_atlas->sweep([this](const AtlasPages::Pixels& pixels, const AtlasPages::Place& place) {
         uploadToPage(pixels, place);
     });
+    m_sweeping = false;
     while (m_pageTextures.size() > std::max<size_t>(m_atlas->pageCount(), 1)) {
-        SDL_DestroyTexture(m_pageTextures.back());
+        if (m_pageTextures.back())
+            SDL_DestroyTexture(m_pageTextures.back());
         m_pageTextures.pop_back();
+        m_pageSides.pop_back();
     }
 }
 
@@ -553,7 +584,9 @@ SDL_Texture* SdlRenderer::sourceFor(const DrawQuad& q, SDL_Vertex corners[4], Cl
                                                     runTexture) != m_pageTextures.end();
         if (m_software || !onPage || plan.path != BlendPath::BuiltIn)
             return nullptr;
-        const float white = m_atlas->whiteTexel();
+        const size_t page = size_t(std::find(m_pageTextures.begin(), m_pageTextures.end(), runTexture) -
+                                   m_pageTextures.begin());
+        const float white = m_atlas->whiteTexel(page);
         for (int i = 0; i < 4; ++i)
             corners[i].tex_coord = SDL_FPoint{white, white};
         return runTexture;

@@ -97,8 +97,11 @@ private:
         float inverseSize = 1;  // 1 / page side
     };
     bool atlasSourceFor(const Texture2D* texture, AtlasSource& source);
+    // The texture of `page` at the size the page has now; a page that grew gets a new one, holding its
+    // pictures again (the old one lasts the frame: quads queued before still draw from it).
     SDL_Texture* pageTexture(size_t page);
     void uploadToPage(const AtlasPages::Pixels& pixels, const AtlasPages::Place& place);
+    void uploadInto(SDL_Texture* page, const AtlasPages::Pixels& pixels, const AtlasPages::Place& place);
     void sweepAtlas();
     // Texture coordinates of `quad` in its picture's atlas page; false when the picture is in none.
     bool atlasCorners(const DrawQuad& quad, SDL_Vertex corners[4], SDL_Texture*& texture);
@@ -140,6 +143,8 @@ private:
     SDL_Texture* m_scratchTexture = nullptr;
     std::unique_ptr<AtlasPages> m_atlas;
     std::vector<SDL_Texture*> m_pageTextures;
+    std::vector<int> m_pageSides;  // each page texture's side
+    bool m_sweeping = false;       // a repacking uploads every picture itself
     std::vector<uint8_t> m_bordered;
     int m_scratchWidth = 0;
     int m_scratchHeight = 0;
