@@ -97,6 +97,7 @@ Gles2Batch& Gles2Batcher::openBatch(GLuint texture, bool atlas, const Gles2Blend
     batch.atlas = atlas;
     batch.blend = blend;
     batch.vertices.clear();
+    batch.clipped = false;
     batch.bounds[0] = batch.bounds[1] = 1e30f;
     batch.bounds[2] = batch.bounds[3] = -1e30f;
     return batch;
@@ -129,6 +130,9 @@ void Gles2Batcher::add(const DrawQuad& quad, const GpuPicture* picture, GLuint w
         box.x1 = std::max(box.x1, out.x);
         box.y1 = std::max(box.y1, out.y);
     }
+    // Pixel centres lie half-way between whole numbers and clip edges on them, so a quad within its
+    // clip box has no pixel the clip test would drop.
+    const bool reachesOut = box.x0 < clip.x0 || box.y0 < clip.y0 || box.x1 > clip.x1 || box.y1 > clip.y1;
     // What the quad can touch: its box inside the clip. Nothing: it is not drawn at all.
     box = {std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1),
            std::min(box.y1, clip.y1)};
@@ -182,6 +186,7 @@ void Gles2Batcher::add(const DrawQuad& quad, const GpuPicture* picture, GLuint w
         out.coverage = coverage;
     }
     target->vertices.insert(target->vertices.end(), corners, corners + 4);
+    target->clipped = target->clipped || reachesOut;
     target->bounds[0] = std::min(target->bounds[0], box.x0);
     target->bounds[1] = std::min(target->bounds[1], box.y0);
     target->bounds[2] = std::max(target->bounds[2], box.x1);

@@ -48,6 +48,9 @@ struct Gles2Batch {
     bool atlas = false;  // an atlas page: untextured quads can join it (through its white block)
     Gles2BlendState blend;
     float bounds[4] = {0, 0, 0, 0};  // pixels touched, x0, y0, x1, y1 (frame, origin top-left)
+    // Some quad reaches past its clip box, so the shader must test each pixel against it; otherwise
+    // the test could drop nothing and the draw call goes without it (a software GPU's dearest part).
+    bool clipped = false;
     std::vector<Gles2Vertex> vertices;
     size_t quads() const { return vertices.size() / 4; }
 };
