@@ -133,23 +133,28 @@ TEST(Gles2Batcher, AdditiveQuadsCoverNothingAndScissorsGoToTheVertices) {
 namespace {
 
 // Whether a draw call needs the shader's clip test: only when one of its quads reaches past its clip
-// box (the design area, or its scissor); edges landing on the box's own need none.
+// box (the design area, or its scissor) inside the frame; edges landing on the box's own need none,
+// nor do the frame's own edges (nothing outside the frame is drawn).
 struct ClipCase {
     const char* name;
     Rect quad;
-    bool scissored;  // under the scissor (100, 100, 200, 100)
+    bool letterboxed;  // a 1000 x 640 frame, the design area 20 pixels in from each side
+    bool scissored;    // under the scissor (100, 100, 200, 100)
     bool clipped;
 };
 
 const ClipCase kClipCases[] = {
-    {"inside_the_design_area", Rect(10, 10, 50, 50), false, false},
-    {"filling_the_design_area", Rect(0, 0, 960, 640), false, false},
-    {"past_the_left_edge", Rect(-1, 10, 50, 50), false, true},
-    {"past_the_bottom_by_a_fraction", Rect(10, -0.25f, 50, 50), false, true},
-    {"past_the_right_edge", Rect(920, 10, 50, 50), false, true},
-    {"inside_its_scissor", Rect(100, 100, 200, 100), true, false},
-    {"past_its_scissor", Rect(90, 120, 50, 50), true, true},
-    {"past_its_scissor_at_the_top", Rect(150, 150, 50, 51), true, true},
+    {"inside_the_design_area", Rect(10, 10, 50, 50), false, false, false},
+    {"filling_the_frame", Rect(0, 0, 960, 640), false, false, false},
+    {"past_the_frame_left", Rect(-1, 10, 50, 50), false, false, false},
+    {"past_the_frame_right", Rect(920, 10, 50, 50), false, false, false},
+    {"letterboxed_inside", Rect(0, 0, 960, 640), true, false, false},
+    {"letterboxed_past_the_design_area_left", Rect(-1, 10, 50, 50), true, false, true},
+    {"letterboxed_past_the_design_area_right_by_a_fraction", Rect(900, 10, 60.25f, 50), true, false, true},
+    {"letterboxed_past_the_frame_bottom", Rect(10, -5, 50, 50), true, false, false},
+    {"inside_its_scissor", Rect(100, 100, 200, 100), false, true, false},
+    {"past_its_scissor", Rect(90, 120, 50, 50), false, true, true},
+    {"past_its_scissor_at_the_top", Rect(150, 150, 50, 51), false, true, true},
 };
 
 class ClipTable : public ::testing::TestWithParam<ClipCase> {};
@@ -165,9 +170,14 @@ TEST_P(ClipTable, TestsPixelsOnlyWhereAQuadReachesOut) {
     list.addQuad(quadAt(c.quad));
     if (c.scissored)
         list.popScissor();
+    engine::Viewport viewport = viewport960();
+    if (c.letterboxed) {
+        viewport.frameSize = {1000, 640};
+        viewport.viewportPx = Rect(20, 0, 960, 640);
+    }
     const GpuPicture page = picture(7, true);
     Gles2Batcher batcher;
-    batcher.begin(viewport960(), list);
+    batcher.begin(viewport, list);
     batcher.add(list.quads()[0], &page, 7, 0, 0);
     batcher.add(list.quads()[1], &page, 7, 0, 0);
     ASSERT_EQ(batcher.batchCount(), 1u);
@@ -182,7 +192,9 @@ TEST(Gles2Batcher, AClippedBatchIsFreshNextFrame) {
     const GpuPicture page = picture(7, true);
     Gles2Batcher batcher;
     DrawList reaching;
-    reaching.addQuad(quadAt(Rect(-10, 0, 50, 50)));
+    reaching.pushScissor(Rect(0, 0, 30, 30));
+    reaching.addQuad(quadAt(Rect(10, 0, 50, 50)));
+    reaching.popScissor();
     batcher.begin(viewport960(), reaching);
     batcher.add(reaching.quads()[0], &page, 7, 0, 0);
     ASSERT_TRUE(batcher.batches()[0].clipped);

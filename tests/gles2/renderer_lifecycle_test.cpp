@@ -317,10 +317,11 @@ TEST_F(Gles2Lifecycle, ABusyFrameGoesOutInAFewDrawCalls) {
     EXPECT_LE(renderer.drawCallsLastFrame(), 6u);
 }
 
-// Draw calls whose quads lie within their clip boxes go without the shader's clip test: the same
-// pixels as with it. The quads sit on fractional places, some touching their scissor's edges, one
-// turned; a second frame adds a quad that reaches past the design area (far from the others), so the
-// whole frame goes through the clipping shader, and everything else must come out the same.
+// Draw calls whose quads lie within their clip boxes, or reach past them only where the frame ends, go
+// without the shader's clip test: the same pixels as with it. The quads sit on fractional places, some
+// touching their scissor's edges or reaching out of the frame, one turned; a second frame adds a quad
+// that reaches past a small scissor (far from the others), so the whole frame goes through the
+// clipping shader, and everything else must come out the same.
 TEST_F(Gles2Lifecycle, QuadsWithinTheirClipDrawTheSameWithoutTheClipTest) {
     auto picture = gles2_test::patternTexture(40, 30, 3, true);
     auto quadAt = [&](float x, float y, float w, float h, float turn) {
@@ -341,8 +342,11 @@ TEST_F(Gles2Lifecycle, QuadsWithinTheirClipDrawTheSameWithoutTheClipTest) {
         engine::DrawList list;
         list.addSolidRect(engine::Rect(0, 0, float(kDesignWidth), float(kDesignHeight)),
                           engine::AffineTransform(), {20, 40, 60, 255});
-        if (withReachingQuad)
-            list.addQuad(quadAt(-10.5f, -10.25f, 40, 30, 0));
+        if (withReachingQuad) {
+            list.pushScissor(engine::Rect(0, 0, 40, 40));
+            list.addQuad(quadAt(10.5f, 10.25f, 40, 30, 0));
+            list.popScissor();
+        }
         list.addQuad(quadAt(100.25f, 200.75f, 80.5f, 61.3f, 0));
         list.addQuad(quadAt(300.6f, 100.1f, 90, 70, 0.4f));
         list.addQuad(quadAt(0, 0, 0, 0, 0));
@@ -351,7 +355,9 @@ TEST_F(Gles2Lifecycle, QuadsWithinTheirClipDrawTheSameWithoutTheClipTest) {
         list.addQuad(quadAt(520.5f, 310.5f, 60.2f, 40.7f, 0));
         list.popScissor();
         list.addQuad(quadAt(float(kDesignWidth) - 77.5f, float(kDesignHeight) - 33.25f, 77.5f, 33.25f,
-                            0));  // up to the corner
+                            0));                                                  // up to the corner
+        list.addQuad(quadAt(float(kDesignWidth) - 30.5f, 400.5f, 61, 45, 0.2f));  // out of the frame
+        list.addQuad(quadAt(200.5f, -20.75f, 50, 45, 0));
         return list;
     };
     std::vector<uint8_t> plain, clipping;
