@@ -19,7 +19,9 @@ namespace engine {
 // unless smooth scaling is asked for.
 //
 // Quads are batched (Gles2Batcher) into few draw calls through one stream vertex buffer and one index
-// buffer; pictures sit in atlas pages (Gles2TextureStore). GL state is set only when it changes.
+// buffer; pictures sit in atlas pages (Gles2TextureStore). GL state is set only when it changes. Clip
+// boxes travel in the vertices and a shader tests each pixel against them, only in the draw calls
+// that have a quad reaching past its box inside the frame; the others use a shader without the test.
 //
 // Nothing touches GL before the first frame, so it may be built before a context exists. When the
 // context is lost (a phone's surface re-created), contextRecreated() makes every GL object again in
