@@ -324,7 +324,7 @@ TEST_F(Gles2Lifecycle, ABusyFrameGoesOutInAFewDrawCalls) {
 // clipping shader, and everything else must come out the same.
 TEST_F(Gles2Lifecycle, QuadsWithinTheirClipDrawTheSameWithoutTheClipTest) {
     auto picture = gles2_test::patternTexture(40, 30, 3, true);
-    auto quadAt = [&](float x, float y, float w, float h, float turn) {
+    auto pictureQuad = [&](float x, float y, float w, float h, float turn) {
         engine::DrawQuad q;
         q.texture = picture.get();
         const engine::Vec2 centre{x + w / 2, y + h / 2};
@@ -338,33 +338,33 @@ TEST_F(Gles2Lifecycle, QuadsWithinTheirClipDrawTheSameWithoutTheClipTest) {
         }
         return q;
     };
-    auto frame = [&](bool withReachingQuad) {
+    auto frameList = [&](bool withReachingQuad) {
         engine::DrawList list;
         list.addSolidRect(engine::Rect(0, 0, float(kDesignWidth), float(kDesignHeight)),
                           engine::AffineTransform(), {20, 40, 60, 255});
         if (withReachingQuad) {
             list.pushScissor(engine::Rect(0, 0, 40, 40));
-            list.addQuad(quadAt(10.5f, 10.25f, 40, 30, 0));
+            list.addQuad(pictureQuad(10.5f, 10.25f, 40, 30, 0));
             list.popScissor();
         }
-        list.addQuad(quadAt(100.25f, 200.75f, 80.5f, 61.3f, 0));
-        list.addQuad(quadAt(300.6f, 100.1f, 90, 70, 0.4f));
-        list.addQuad(quadAt(0, 0, 0, 0, 0));
+        list.addQuad(pictureQuad(100.25f, 200.75f, 80.5f, 61.3f, 0));
+        list.addQuad(pictureQuad(300.6f, 100.1f, 90, 70, 0.4f));
+        list.addQuad(pictureQuad(0, 0, 0, 0, 0));
         list.pushScissor(engine::Rect(500, 300, 200, 150));
-        list.addQuad(quadAt(500, 300, 200, 150, 0));  // the scissor's own box
-        list.addQuad(quadAt(520.5f, 310.5f, 60.2f, 40.7f, 0));
+        list.addQuad(pictureQuad(500, 300, 200, 150, 0));  // the scissor's own box
+        list.addQuad(pictureQuad(520.5f, 310.5f, 60.2f, 40.7f, 0));
         list.popScissor();
-        list.addQuad(quadAt(float(kDesignWidth) - 77.5f, float(kDesignHeight) - 33.25f, 77.5f, 33.25f,
-                            0));                                                  // up to the corner
-        list.addQuad(quadAt(float(kDesignWidth) - 30.5f, 400.5f, 61, 45, 0.2f));  // out of the frame
-        list.addQuad(quadAt(200.5f, -20.75f, 50, 45, 0));
+        list.addQuad(pictureQuad(float(kDesignWidth) - 77.5f, float(kDesignHeight) - 33.25f, 77.5f, 33.25f,
+                                 0));                                                  // up to the corner
+        list.addQuad(pictureQuad(float(kDesignWidth) - 30.5f, 400.5f, 61, 45, 0.2f));  // out of the frame
+        list.addQuad(pictureQuad(200.5f, -20.75f, 50, 45, 0));
         return list;
     };
     std::vector<uint8_t> plain, clipping;
     engine::HeadlessHarness harness({float(kDesignWidth), float(kDesignHeight)});
-    ASSERT_TRUE(gles2_test::drawWith(renderer, harness.director().viewport(), frame(false), plain));
+    ASSERT_TRUE(gles2_test::drawWith(renderer, harness.director().viewport(), frameList(false), plain));
     EXPECT_EQ(renderer.clippedDrawCallsLastFrame(), 0u);
-    ASSERT_TRUE(gles2_test::drawWith(renderer, harness.director().viewport(), frame(true), clipping));
+    ASSERT_TRUE(gles2_test::drawWith(renderer, harness.director().viewport(), frameList(true), clipping));
     EXPECT_EQ(renderer.clippedDrawCallsLastFrame(), renderer.drawCallsLastFrame());
     ASSERT_EQ(plain.size(), clipping.size());
     size_t differing = 0;
