@@ -18,7 +18,8 @@
 //
 // The phone's path, OpenGL ES 2.0 on an offscreen EGL context (Mesa's software driver), per scene of
 // kGles2Scenes:
-//   gles2_engine    a full frame drawn by Gles2Renderer; counter gles2_draw_calls (goal: at most 8).
+//   gles2_engine    a full frame drawn by Gles2Renderer; counter gles2_draw_calls (goal: at most 8),
+//                   gles2_clipped_draw_calls of them with the shader's per-pixel clip test.
 //   gles2_vs_direct the engine's recorded frames, each drawn by Gles2Renderer and by a minimal
 //                   hand-written ES 2.0 loop (bench/gles2/Gles2DirectLoop); counters: CPU time of this
 //                   thread per frame to build and submit each (the GPU's work is waited for outside
@@ -588,6 +589,7 @@ void gles2EngineFrames(benchmark::State& state, SceneBuilder build) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["quads"] = double(gles2.quadsLastFrame());
     state.counters["gles2_draw_calls"] = double(gles2.drawCallsLastFrame());
+    state.counters["gles2_clipped_draw_calls"] = double(gles2.clippedDrawCallsLastFrame());
 }
 
 void gles2VersusDirect(benchmark::State& state, SceneBuilder build) {

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "ManifestSizes.h"
@@ -122,7 +123,7 @@ bool WebSession::setUp() {
         m_autoplay = std::make_unique<Autoplay>(*m_o.autoplayRounds, stdout);
     if (!m_o.tourDir.empty()) {
         WebTour::Host host;
-        host.frame = [this](bool draw) { frame(draw); };
+        host.frame = [this](bool draw) { return frame(draw); };
         host.elapsed = [this] { return m_elapsed; };
         host.readFrame = [this](int& w, int& h, std::vector<uint8_t>& rgba) {
             return m_renderer->readPixels(w, h, rgba);
@@ -152,9 +153,10 @@ bool WebSession::backgroundWorkPending() const {
            engine::TextureCache::shared().pendingAsyncLoads() > 0;
 }
 
-void WebSession::frame(bool draw) {
+bool WebSession::frame(bool draw) {
     engine::Director* director = engine::Director::getInstance();
     director->setRenderer(draw ? m_renderer.get() : nullptr);
+    const uint64_t framesBefore = director->frameCount();
     if (m_virtual) {
         m_virtualClock.advance(kFrameStep);
         director->mainLoop(static_cast<float>(kFrameStep));
@@ -163,7 +165,8 @@ void WebSession::frame(bool draw) {
         director->mainLoop();
         m_elapsed = (emscripten_get_now() - m_realStart) / 1000.0;
     }
-    if (draw && !m_drewFrame) {
+    const bool drawn = draw && director->frameCount() != framesBefore && m_renderer->drawCallsLastFrame() > 0;
+    if (drawn && !m_drewFrame) {
         // The page's load-to-first-frame figure (the web benchmark), once the frame is drawn.
         m_drewFrame = true;
         EM_ASM({ Module.bingoFirstFrameAt = performance.now(); });
@@ -173,6 +176,7 @@ void WebSession::frame(bool draw) {
     else if (director->isEnded() || (m_app && m_app->closeRequested()) ||
              (m_o.quitAfter && m_elapsed >= *m_o.quitAfter))
         stop(0);
+    return drawn;
 }
 
 void WebSession::animationFrame() {

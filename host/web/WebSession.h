@@ -33,7 +33,8 @@ public:
     void backKey();
 
 private:
-    void frame(bool draw);
+    // One frame; true when it was drawn (the director ran it, with the renderer, and it drew something).
+    bool frame(bool draw);
     void updateFrameSize();
     bool backgroundWorkPending() const;
     void stop(int status);

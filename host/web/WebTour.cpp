@@ -194,8 +194,10 @@ bool WebTour::step(double untilMillis) {
                 break;
             case Phase::Hold: {
                 const double start = emscripten_get_now();
-                m_host.frame(true);
-                EM_ASM({ Module.bingoBenchFrame($0); }, emscripten_get_now() - start);
+                const bool drawn = m_host.frame(true);
+                const double end = emscripten_get_now();
+                if (drawn)
+                    EM_ASM({ Module.bingoBenchFrame($0, $1); }, end - start, end);
                 return true;
             }
             case Phase::Done:

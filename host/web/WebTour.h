@@ -20,8 +20,8 @@ class Scene;
 class WebTour {
 public:
     struct Host {
-        // One frame on the virtual clock (drawn or not).
-        std::function<void(bool draw)> frame;
+        // One frame on the virtual clock (drawn or not); true when it was drawn.
+        std::function<bool(bool draw)> frame;
         // Virtual seconds since the start.
         std::function<double()> elapsed;
         // The frame as last drawn, RGBA rows top first.
@@ -34,8 +34,8 @@ public:
 
     // Works on the tour until `untilMillis` (emscripten_get_now()); false once it is over. With the
     // page's Module.bingoBenchStop naming a stop, the tour stays there after its picture, drawing one
-    // frame per call and noting its time (Module.bingoBenchFrameMillis), for the web benchmark.
-    // Works on the tour until `untilMillis` (emscripten_get_now()); false once it is over.
+    // frame per call and, for each frame drawn, noting how long it took and when it ended
+    // (Module.bingoBenchFrame), for the web benchmark.
     bool step(double untilMillis);
     // Whether the frames may run now: replies the server holds on purpose are left out, every other
     // reply and decoded texture on its way is waited for (as the desktop's tour does).

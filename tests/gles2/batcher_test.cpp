@@ -130,6 +130,82 @@ TEST(Gles2Batcher, AdditiveQuadsCoverNothingAndScissorsGoToTheVertices) {
     EXPECT_FLOAT_EQ(vertices[1].u, 116.0f / 2048);
 }
 
+namespace {
+
+// Whether a draw call needs the shader's clip test: only when one of its quads reaches past its clip
+// box (the design area, or its scissor) inside the frame; edges landing on the box's own need none,
+// nor do the frame's own edges (nothing outside the frame is drawn).
+struct ClipCase {
+    const char* name;
+    Rect quad;
+    bool letterboxed;  // a 1000 x 640 frame, the design area 20 pixels in from each side
+    bool scissored;    // under the scissor (100, 100, 200, 100)
+    bool clipped;
+};
+
+const ClipCase kClipCases[] = {
+    {"inside_the_design_area", Rect(10, 10, 50, 50), false, false, false},
+    {"filling_the_frame", Rect(0, 0, 960, 640), false, false, false},
+    {"past_the_frame_left", Rect(-1, 10, 50, 50), false, false, false},
+    {"past_the_frame_right", Rect(920, 10, 50, 50), false, false, false},
+    {"letterboxed_inside", Rect(0, 0, 960, 640), true, false, false},
+    {"letterboxed_past_the_design_area_left", Rect(-1, 10, 50, 50), true, false, true},
+    {"letterboxed_past_the_design_area_right_by_a_fraction", Rect(900, 10, 60.25f, 50), true, false, true},
+    {"letterboxed_past_the_frame_bottom", Rect(10, -5, 50, 50), true, false, false},
+    {"inside_its_scissor", Rect(100, 100, 200, 100), false, true, false},
+    {"past_its_scissor", Rect(90, 120, 50, 50), false, true, true},
+    {"past_its_scissor_at_the_top", Rect(150, 150, 50, 51), false, true, true},
+};
+
+class ClipTable : public ::testing::TestWithParam<ClipCase> {};
+
+}  // namespace
+
+TEST_P(ClipTable, TestsPixelsOnlyWhereAQuadReachesOut) {
+    const ClipCase& c = GetParam();
+    DrawList list;
+    list.addQuad(quadAt(Rect(400, 400, 20, 20)));  // well inside: the batch starts unclipped
+    if (c.scissored)
+        list.pushScissor(Rect(100, 100, 200, 100));
+    list.addQuad(quadAt(c.quad));
+    if (c.scissored)
+        list.popScissor();
+    engine::Viewport viewport = viewport960();
+    if (c.letterboxed) {
+        viewport.frameSize = {1000, 640};
+        viewport.viewportPx = Rect(20, 0, 960, 640);
+    }
+    const GpuPicture page = picture(7, true);
+    Gles2Batcher batcher;
+    batcher.begin(viewport, list);
+    batcher.add(list.quads()[0], &page, 7, 0, 0);
+    batcher.add(list.quads()[1], &page, 7, 0, 0);
+    ASSERT_EQ(batcher.batchCount(), 1u);
+    EXPECT_EQ(batcher.batches()[0].clipped, c.clipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClipTable, ::testing::ValuesIn(kClipCases),
+                         [](const ::testing::TestParamInfo<ClipCase>& info) { return info.param.name; });
+
+// A batch used in an earlier frame starts the next one unclipped.
+TEST(Gles2Batcher, AClippedBatchIsFreshNextFrame) {
+    const GpuPicture page = picture(7, true);
+    Gles2Batcher batcher;
+    DrawList reaching;
+    reaching.pushScissor(Rect(0, 0, 30, 30));
+    reaching.addQuad(quadAt(Rect(10, 0, 50, 50)));
+    reaching.popScissor();
+    batcher.begin(viewport960(), reaching);
+    batcher.add(reaching.quads()[0], &page, 7, 0, 0);
+    ASSERT_TRUE(batcher.batches()[0].clipped);
+    DrawList inside;
+    inside.addQuad(quadAt(Rect(10, 0, 50, 50)));
+    batcher.begin(viewport960(), inside);
+    batcher.add(inside.quads()[0], &page, 7, 0, 0);
+    ASSERT_EQ(batcher.batchCount(), 1u);
+    EXPECT_FALSE(batcher.batches()[0].clipped);
+}
+
 TEST(Gles2Batcher, ABatchNeverOutgrowsItsIndices) {
     DrawList list;
     const size_t quads = Gles2Batcher::kMaxQuadsPerBatch + 10;

@@ -2,6 +2,8 @@
 // frames without a context, pictures the GPU cannot take, and how few draw calls a busy frame needs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -313,6 +315,69 @@ TEST_F(Gles2Lifecycle, ABusyFrameGoesOutInAFewDrawCalls) {
     EXPECT_GT(renderer.quadsLastFrame(), 30u);
     // Seven pictures (six and the label) on one atlas page; brightening needs calls of its own.
     EXPECT_LE(renderer.drawCallsLastFrame(), 6u);
+}
+
+// Draw calls whose quads lie within their clip boxes, or reach past them only where the frame ends, go
+// without the shader's clip test: the same pixels as with it. The quads sit on fractional places, some
+// touching their scissor's edges or reaching out of the frame, one turned; a second frame adds a quad
+// that reaches past a small scissor (far from the others), so the whole frame goes through the
+// clipping shader, and everything else must come out the same.
+TEST_F(Gles2Lifecycle, QuadsWithinTheirClipDrawTheSameWithoutTheClipTest) {
+    auto picture = gles2_test::patternTexture(40, 30, 3, true);
+    auto pictureQuad = [&](float x, float y, float w, float h, float turn) {
+        engine::DrawQuad q;
+        q.texture = picture.get();
+        const engine::Vec2 centre{x + w / 2, y + h / 2};
+        const engine::Vec2 corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        const engine::Vec2 texels[4] = {{0, 30}, {40, 30}, {40, 0}, {0, 0}};
+        for (int i = 0; i < 4; ++i) {
+            const float dx = corners[i].x - centre.x, dy = corners[i].y - centre.y;
+            q.vertices[i].position = {centre.x + dx * std::cos(turn) - dy * std::sin(turn),
+                                      centre.y + dx * std::sin(turn) + dy * std::cos(turn)};
+            q.vertices[i].texel = texels[i];
+        }
+        return q;
+    };
+    auto frameList = [&](bool withReachingQuad) {
+        engine::DrawList list;
+        list.addSolidRect(engine::Rect(0, 0, float(kDesignWidth), float(kDesignHeight)),
+                          engine::AffineTransform(), {20, 40, 60, 255});
+        if (withReachingQuad) {
+            list.pushScissor(engine::Rect(0, 0, 40, 40));
+            list.addQuad(pictureQuad(10.5f, 10.25f, 40, 30, 0));
+            list.popScissor();
+        }
+        list.addQuad(pictureQuad(100.25f, 200.75f, 80.5f, 61.3f, 0));
+        list.addQuad(pictureQuad(300.6f, 100.1f, 90, 70, 0.4f));
+        list.addQuad(pictureQuad(0, 0, 0, 0, 0));
+        list.pushScissor(engine::Rect(500, 300, 200, 150));
+        list.addQuad(pictureQuad(500, 300, 200, 150, 0));  // the scissor's own box
+        list.addQuad(pictureQuad(520.5f, 310.5f, 60.2f, 40.7f, 0));
+        list.popScissor();
+        list.addQuad(pictureQuad(float(kDesignWidth) - 77.5f, float(kDesignHeight) - 33.25f, 77.5f, 33.25f,
+                                 0));                                                  // up to the corner
+        list.addQuad(pictureQuad(float(kDesignWidth) - 30.5f, 400.5f, 61, 45, 0.2f));  // out of the frame
+        list.addQuad(pictureQuad(200.5f, -20.75f, 50, 45, 0));
+        return list;
+    };
+    std::vector<uint8_t> plain, clipping;
+    engine::HeadlessHarness harness({float(kDesignWidth), float(kDesignHeight)});
+    ASSERT_TRUE(gles2_test::drawWith(renderer, harness.director().viewport(), frameList(false), plain));
+    EXPECT_EQ(renderer.clippedDrawCallsLastFrame(), 0u);
+    ASSERT_TRUE(gles2_test::drawWith(renderer, harness.director().viewport(), frameList(true), clipping));
+    EXPECT_EQ(renderer.clippedDrawCallsLastFrame(), renderer.drawCallsLastFrame());
+    ASSERT_EQ(plain.size(), clipping.size());
+    size_t differing = 0;
+    for (int y = 0; y < kDesignHeight; ++y) {
+        for (int x = 0; x < kDesignWidth; ++x) {
+            if (x < 40 && y >= kDesignHeight - 40)
+                continue;  // where the reaching quad is (rows top first)
+            const size_t at = (size_t(y) * kDesignWidth + size_t(x)) * 4;
+            if (std::memcmp(&plain[at], &clipping[at], 4) != 0)
+                ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace

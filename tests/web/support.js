@@ -51,8 +51,9 @@ function stopServer(child) {
 }
 
 // `soundNeedsGesture`: the browser's own rule that a page makes sound only after a tap or key
-// (otherwise sound is allowed from the start, as the other tests need no tap).
-async function launchBrowser({ soundNeedsGesture = false } = {}) {
+// (otherwise sound is allowed from the start, as the other tests need no tap). `extraArgs`: more
+// Chromium switches (the benchmark's).
+async function launchBrowser({ soundNeedsGesture = false, extraArgs = [] } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bingo-chromium-'));
   const args = [
     '--headless', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
@@ -61,6 +62,7 @@ async function launchBrowser({ soundNeedsGesture = false } = {}) {
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
     '--autoplay-policy=' + (soundNeedsGesture ? 'document-user-activation-required' : 'no-user-gesture-required'),
   ];
+  args.push(...extraArgs);
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
                                            userDataDir: profile, protocolTimeout: 600000 });
@@ -77,7 +79,11 @@ async function launchBrowser({ soundNeedsGesture = false } = {}) {
 // before any of its scripts (to watch what the page does), with `beforeLoadArg`; `onRequest(request)`
 // answers the page's requests itself (returns true) or lets them go to the server.
 async function openPage(browser, url, query = '', beforeLoad = null, beforeLoadArg = undefined, onRequest = null) {
-  const page = await browser.newPage();
+  return loadPage(await browser.newPage(), url, query, beforeLoad, beforeLoadArg, onRequest);
+}
+
+// openPage's work on a page already made (the benchmark makes its own).
+async function loadPage(page, url, query = '', beforeLoad = null, beforeLoadArg = undefined, onRequest = null) {
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad, beforeLoadArg);
   if (onRequest) {
     await page.setRequestInterception(true);
@@ -123,4 +129,5 @@ async function waitForPage(page, probe, timeoutMs = 240000, ...args) {
   }
 }
 
-module.exports = { waitForPage, root, webDir, nativeDir, startServer, stopServer, launchBrowser, openPage, waitForLine };
+module.exports = { waitForPage, root, webDir, nativeDir, startServer, stopServer, launchBrowser, openPage, loadPage,
+                   waitForLine };

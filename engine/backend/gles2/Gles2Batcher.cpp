@@ -64,6 +64,9 @@ void Gles2Batcher::begin(const Viewport& viewport, const DrawList& frame) {
     // As the desktop renderer: the design area, rounded to whole pixels.
     const float x = float(std::lround(vp.origin.x)), y = float(std::lround(vp.origin.y));
     m_designClip = {x, y, x + float(std::lround(vp.size.width)), y + float(std::lround(vp.size.height))};
+    // The pixels the renderer draws to (its GL viewport).
+    m_frameWidth = float(std::lround(viewport.frameSize.width));
+    m_frameHeight = float(std::lround(viewport.frameSize.height));
 }
 
 Gles2Batcher::Box Gles2Batcher::clipBox(int index) const {
@@ -97,6 +100,7 @@ Gles2Batch& Gles2Batcher::openBatch(GLuint texture, bool atlas, const Gles2Blend
     batch.atlas = atlas;
     batch.blend = blend;
     batch.vertices.clear();
+    batch.clipped = false;
     batch.bounds[0] = batch.bounds[1] = 1e30f;
     batch.bounds[2] = batch.bounds[3] = -1e30f;
     return batch;
@@ -129,6 +133,12 @@ void Gles2Batcher::add(const DrawQuad& quad, const GpuPicture* picture, GLuint w
         box.x1 = std::max(box.x1, out.x);
         box.y1 = std::max(box.y1, out.y);
     }
+    // Pixel centres lie half-way between whole numbers and clip edges on them, so a quad within its
+    // clip box has no pixel the clip test would drop; nor has one past a clip edge that is the frame's
+    // own (or beyond it): no pixel outside the frame is drawn anyway.
+    const bool reachesOut = (box.x0 < clip.x0 && clip.x0 > 0) || (box.y0 < clip.y0 && clip.y0 > 0) ||
+                            (box.x1 > clip.x1 && clip.x1 < m_frameWidth) ||
+                            (box.y1 > clip.y1 && clip.y1 < m_frameHeight);
     // What the quad can touch: its box inside the clip. Nothing: it is not drawn at all.
     box = {std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1),
            std::min(box.y1, clip.y1)};
@@ -182,6 +192,7 @@ void Gles2Batcher::add(const DrawQuad& quad, const GpuPicture* picture, GLuint w
         out.coverage = coverage;
     }
     target->vertices.insert(target->vertices.end(), corners, corners + 4);
+    target->clipped = target->clipped || reachesOut;
     target->bounds[0] = std::min(target->bounds[0], box.x0);
     target->bounds[1] = std::min(target->bounds[1], box.y0);
     target->bounds[2] = std::max(target->bounds[2], box.x1);

@@ -48,6 +48,10 @@ struct Gles2Batch {
     bool atlas = false;  // an atlas page: untextured quads can join it (through its white block)
     Gles2BlendState blend;
     float bounds[4] = {0, 0, 0, 0};  // pixels touched, x0, y0, x1, y1 (frame, origin top-left)
+    // Some quad reaches past its clip box inside the frame, so the shader must test each pixel against
+    // it; otherwise the test could drop nothing and the draw call goes without it (on a software GPU
+    // the test is a large part of the frame).
+    bool clipped = false;
     std::vector<Gles2Vertex> vertices;
     size_t quads() const { return vertices.size() / 4; }
 };
@@ -92,6 +96,8 @@ private:
     std::vector<Box> m_clips;
     std::vector<bool> m_clipKnown;
     Box m_designClip{};
+    float m_frameWidth = 0;
+    float m_frameHeight = 0;
 };
 
 }  // namespace engine

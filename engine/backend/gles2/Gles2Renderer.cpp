@@ -34,7 +34,9 @@ void main() {
 )";
 
 // High precision where the GPU has it: pixel positions and atlas coordinates need more than 10 bits.
-const char* const kFragmentShader = R"(
+// The clipping shader drops the pixels outside the quad's clip box; the plain one, for draw calls
+// whose quads all lie within theirs, is the same without that test.
+const char* const kClippingFragmentShader = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
@@ -49,6 +51,22 @@ void main() {
     vec2 p = gl_FragCoord.xy;
     if (p.x < v_clip.x || p.y < v_clip.y || p.x >= v_clip.z || p.y >= v_clip.w)
         discard;
+    vec4 c = texture2D(u_texture, v_texCoord) * v_color;
+    gl_FragColor = vec4(c.rgb * c.a, c.a * v_coverage);
+}
+)";
+
+const char* const kPlainFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+varying float v_coverage;
+void main() {
     vec4 c = texture2D(u_texture, v_texCoord) * v_color;
     gl_FragColor = vec4(c.rgb * c.a, c.a * v_coverage);
 }
@@ -75,9 +93,9 @@ GLuint compile(GLenum type, const char* source) {
     return shader;
 }
 
-GLuint link() {
+GLuint link(const char* fragmentShader) {
     GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentShader);
     if (!vertex || !fragment) {
         if (vertex)
             glDeleteShader(vertex);
@@ -122,13 +140,20 @@ bool Gles2Renderer::setUp() {
     // No context current on this thread: nothing can be drawn yet.
     if (glGetString(GL_VERSION) == nullptr)
         return false;
-    m_program = link();
-    if (!m_program) {
-        m_failed = true;
-        return false;
+    const char* const sources[2] = {kPlainFragmentShader, kClippingFragmentShader};
+    for (int i = 0; i < 2; ++i) {
+        Program& program = m_programs[i];
+        program.id = link(sources[i]);
+        if (!program.id) {
+            if (i > 0)
+                glDeleteProgram(m_programs[0].id);
+            m_programs[0] = Program{};
+            m_failed = true;
+            return false;
+        }
+        program.frameScale = glGetUniformLocation(program.id, "u_frame");
+        program.sampler = glGetUniformLocation(program.id, "u_texture");
     }
-    m_frameScale = glGetUniformLocation(m_program, "u_frame");
-    m_sampler = glGetUniformLocation(m_program, "u_texture");
 
     std::vector<GLushort> indices(Gles2Batcher::kMaxQuadsPerBatch * 6);
     for (size_t q = 0; q < Gles2Batcher::kMaxQuadsPerBatch; ++q) {
@@ -159,16 +184,15 @@ bool Gles2Renderer::setUp() {
 }
 
 void Gles2Renderer::resetStateCache() {
+    m_currentProgram = 0;
     m_boundTexture = 0;
     m_blendKnown = false;
 }
 
 void Gles2Renderer::forgetGlObjects() {
-    m_program = 0;
+    m_programs[0] = m_programs[1] = Program{};
     m_vertexBuffer = 0;
     m_indexBuffer = 0;
-    m_frameScale = -1;
-    m_sampler = -1;
     m_ready = false;
     m_failed = false;
     resetStateCache();
@@ -184,7 +208,8 @@ void Gles2Renderer::contextRecreated() {
 
 bool Gles2Renderer::surfaceRecreated() {
     // A fresh context knows none of the names made in the old one.
-    if (m_ready && glIsProgram(m_program) && glIsBuffer(m_vertexBuffer) && glIsBuffer(m_indexBuffer)) {
+    if (m_ready && glIsProgram(m_programs[0].id) && glIsProgram(m_programs[1].id) &&
+        glIsBuffer(m_vertexBuffer) && glIsBuffer(m_indexBuffer)) {
         resetStateCache();
         return false;
     }
@@ -197,7 +222,8 @@ void Gles2Renderer::releaseGlObjects() {
         m_textures.release();
         glDeleteBuffers(1, &m_vertexBuffer);
         glDeleteBuffers(1, &m_indexBuffer);
-        glDeleteProgram(m_program);
+        for (const Program& program : m_programs)
+            glDeleteProgram(program.id);
     }
     forgetGlObjects();
 }
@@ -207,6 +233,14 @@ void Gles2Renderer::bindTexture(GLuint texture) {
         return;
     glBindTexture(GL_TEXTURE_2D, texture);
     m_boundTexture = texture;
+}
+
+void Gles2Renderer::useProgram(bool clipping) {
+    const GLuint program = m_programs[clipping ? 1 : 0].id;
+    if (program == m_currentProgram)
+        return;
+    glUseProgram(program);
+    m_currentProgram = program;
 }
 
 void Gles2Renderer::setBlend(const Gles2BlendState& blend) {
@@ -222,6 +256,7 @@ void Gles2Renderer::setBlend(const Gles2BlendState& blend) {
 void Gles2Renderer::beginFrame(const Viewport& viewport) {
     m_viewport = viewport;
     m_drawCalls = 0;
+    m_clippedDrawCalls = 0;
     m_quadsDrawn = 0;
     m_frameOpen = setUp();
     if (!m_frameOpen)
@@ -239,10 +274,13 @@ void Gles2Renderer::beginFrame(const Viewport& viewport) {
     glClear(GL_COLOR_BUFFER_BIT);
 
     // The host may have used the context between frames: the program and buffers are bound anew.
-    glUseProgram(m_program);
-    glUniform4f(m_frameScale, width > 0 ? 2.0f / float(width) : 0, height > 0 ? -2.0f / float(height) : 0,
-                -1.0f, 1.0f);
-    glUniform1i(m_sampler, 0);
+    for (const Program& program : m_programs) {
+        glUseProgram(program.id);
+        glUniform4f(program.frameScale, width > 0 ? 2.0f / float(width) : 0,
+                    height > 0 ? -2.0f / float(height) : 0, -1.0f, 1.0f);
+        glUniform1i(program.sampler, 0);
+    }
+    m_currentProgram = m_programs[1].id;
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
@@ -262,10 +300,13 @@ void Gles2Renderer::draw(const Gles2Batch& batch, size_t firstVertex) {
     glVertexAttribPointer(kClip, 4, GL_SHORT, GL_FALSE, stride, base + offsetof(Gles2Vertex, clip));
     glVertexAttribPointer(kCoverage, 1, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           base + offsetof(Gles2Vertex, coverage));
+    useProgram(batch.clipped);
     bindTexture(batch.texture);
     setBlend(batch.blend);
     glDrawElements(GL_TRIANGLES, GLsizei(batch.quads() * 6), GL_UNSIGNED_SHORT, nullptr);
     ++m_drawCalls;
+    if (batch.clipped)
+        ++m_clippedDrawCalls;
 }
 
 void Gles2Renderer::submit(const DrawList& frame) {

@@ -19,7 +19,9 @@ namespace engine {
 // unless smooth scaling is asked for.
 //
 // Quads are batched (Gles2Batcher) into few draw calls through one stream vertex buffer and one index
-// buffer; pictures sit in atlas pages (Gles2TextureStore). GL state is set only when it changes.
+// buffer; pictures sit in atlas pages (Gles2TextureStore). GL state is set only when it changes. Clip
+// boxes travel in the vertices and a shader tests each pixel against them, only in the draw calls
+// that have a quad reaching past its box inside the frame; the others use a shader without the test.
 //
 // Nothing touches GL before the first frame, so it may be built before a context exists. When the
 // context is lost (a phone's surface re-created), contextRecreated() makes every GL object again in
@@ -54,6 +56,8 @@ public:
     // True once the GL objects exist (a context was current at a frame).
     bool ready() const { return m_ready; }
     size_t drawCallsLastFrame() const { return m_drawCalls; }
+    // Of those, the ones whose quads needed the shader's clip test.
+    size_t clippedDrawCallsLastFrame() const { return m_clippedDrawCalls; }
     size_t quadsLastFrame() const { return m_quadsDrawn; }
     const Gles2TextureStore& textures() const { return m_textures; }
 
@@ -61,6 +65,7 @@ private:
     bool setUp();
     void forgetGlObjects();
     void resetStateCache();
+    void useProgram(bool clipping);
     void bindTexture(GLuint texture);
     void setBlend(const Gles2BlendState& blend);
     void draw(const Gles2Batch& batch, size_t firstVertex);
@@ -69,11 +74,14 @@ private:
     Gles2Batcher m_batcher;
     std::vector<Gles2Vertex> m_stream;
     Viewport m_viewport;
-    GLuint m_program = 0;
+    struct Program {
+        GLuint id = 0;
+        GLint frameScale = -1;  // uniform locations
+        GLint sampler = -1;
+    };
+    Program m_programs[2];  // plain, clipping
     GLuint m_vertexBuffer = 0;
     GLuint m_indexBuffer = 0;
-    GLint m_frameScale = -1;  // uniform locations
-    GLint m_sampler = -1;
     bool m_ready = false;
     bool m_failed = false;  // set-up failed in this context (logged); retried after a re-creation
     bool m_smooth = false;
@@ -81,8 +89,10 @@ private:
     bool m_frameOpen = false;
     uint64_t m_frames = 0;
     size_t m_drawCalls = 0;
+    size_t m_clippedDrawCalls = 0;
     size_t m_quadsDrawn = 0;
     // What the context is known to have set (0 / invalid: unknown).
+    GLuint m_currentProgram = 0;
     GLuint m_boundTexture = 0;
     Gles2BlendState m_blend;
     bool m_blendKnown = false;

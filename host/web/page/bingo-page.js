@@ -315,10 +315,15 @@
     bingoTourControl: tourControl,
     bingoTourPicture: tourPicture,
     bingoTourPictures: {},
-    // The web benchmark: the tour holds at this stop, noting each frame's milliseconds.
+    // The web benchmark: the tour holds at this stop and notes, for each frame the game drew there, the
+    // milliseconds the game's frame took and when it ended (milliseconds on the page's clock).
     bingoBenchStop: params.get('bench-hold') || undefined,
     bingoBenchFrameMillis: [],
-    bingoBenchFrame: function (millis) { Module.bingoBenchFrameMillis.push(millis); },
+    bingoBenchFrameEnds: [],
+    bingoBenchFrame: function (millis, endedAt) {
+      Module.bingoBenchFrameMillis.push(millis);
+      Module.bingoBenchFrameEnds.push(endedAt);
+    },
     bingoStarted: function () {
       statusLine.hidden = true;
       canvas.focus();
