@@ -327,13 +327,13 @@ bool SdlRenderer::atlasSourceFor(const Texture2D* texture, AtlasSource& source) 
     if (!place)
         return false;
     const size_t index = size_t(place->page);
-    const bool current = index < m_pageTextures.size() && m_pageTextures[index] &&
-                         m_pageSides[index] == m_atlas->pageSize(index);
-    const bool refilled = !current && index < m_pageTextures.size() && m_pageTextures[index];
-    SDL_Texture* page = current ? m_pageTextures[index] : pageTexture(index);
+    // A page that grew for this picture is filled again from all of its pictures, this one included.
+    const bool grows = index < m_pageTextures.size() && m_pageTextures[index] &&
+                       m_pageSides[index] != m_atlas->pageSize(index);
+    SDL_Texture* page = pageTexture(index);
     if (!page)
         return false;
-    if (placedNow && !refilled)
+    if (placedNow && !grows)
         uploadInto(page, texture->pixels(), *place);
     source.texture = page;
     source.originX = float(place->x);
@@ -580,13 +580,11 @@ SDL_Texture* SdlRenderer::sourceFor(const DrawQuad& q, SDL_Vertex corners[4], Cl
     if (!q.texture) {
         // A solid quad joins a run of an atlas page through the page's white block (the software
         // renderer keeps its solid triangles, which blend alike).
-        const bool onPage = runTexture && std::find(m_pageTextures.begin(), m_pageTextures.end(),
-                                                    runTexture) != m_pageTextures.end();
-        if (m_software || !onPage || plan.path != BlendPath::BuiltIn)
+        const auto onPage = runTexture ? std::find(m_pageTextures.begin(), m_pageTextures.end(), runTexture)
+                                       : m_pageTextures.end();
+        if (m_software || onPage == m_pageTextures.end() || plan.path != BlendPath::BuiltIn)
             return nullptr;
-        const size_t page = size_t(std::find(m_pageTextures.begin(), m_pageTextures.end(), runTexture) -
-                                   m_pageTextures.begin());
-        const float white = m_atlas->whiteTexel(page);
+        const float white = m_atlas->whiteTexel(size_t(onPage - m_pageTextures.begin()));
         for (int i = 0; i < 4; ++i)
             corners[i].tex_coord = SDL_FPoint{white, white};
         return runTexture;
