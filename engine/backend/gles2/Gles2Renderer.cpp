@@ -34,9 +34,9 @@ void main() {
 )";
 
 // High precision where the GPU has it: pixel positions and atlas coordinates need more than 10 bits.
-// The clipping shader drops the pixels outside the quad's clip box; the plain one, for draw calls
-// whose quads all lie within theirs, is the same without that test.
-const char* const kClippingFragmentShader = R"(
+// Compiled twice: with kClipTest the shader drops the pixels outside the quad's clip box; without it
+// (for draw calls whose quads all lie within theirs) it is the same without that test.
+const char* const kFragmentShader = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
@@ -45,40 +45,31 @@ precision mediump float;
 uniform sampler2D u_texture;
 varying vec2 v_texCoord;
 varying vec4 v_color;
+#ifdef CLIP_TEST
 varying vec4 v_clip;
+#endif
 varying float v_coverage;
 void main() {
+#ifdef CLIP_TEST
     vec2 p = gl_FragCoord.xy;
     if (p.x < v_clip.x || p.y < v_clip.y || p.x >= v_clip.z || p.y >= v_clip.w)
         discard;
-    vec4 c = texture2D(u_texture, v_texCoord) * v_color;
-    gl_FragColor = vec4(c.rgb * c.a, c.a * v_coverage);
-}
-)";
-
-const char* const kPlainFragmentShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
 #endif
-uniform sampler2D u_texture;
-varying vec2 v_texCoord;
-varying vec4 v_color;
-varying float v_coverage;
-void main() {
     vec4 c = texture2D(u_texture, v_texCoord) * v_color;
     gl_FragColor = vec4(c.rgb * c.a, c.a * v_coverage);
 }
 )";
+const char* const kClipTest = "#define CLIP_TEST 1\n";
 
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2, kClip = 3, kCoverage = 4 };
 
-GLuint compile(GLenum type, const char* source) {
+// `defines` go before the source (empty for none).
+GLuint compile(GLenum type, const char* defines, const char* source) {
     GLuint shader = glCreateShader(type);
     if (!shader)
         return 0;
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* const parts[2] = {defines, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -93,9 +84,9 @@ GLuint compile(GLenum type, const char* source) {
     return shader;
 }
 
-GLuint link(const char* fragmentShader) {
-    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentShader);
+GLuint link(const char* fragmentDefines) {
+    GLuint vertex = compile(GL_VERTEX_SHADER, "", kVertexShader);
+    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentDefines, kFragmentShader);
     if (!vertex || !fragment) {
         if (vertex)
             glDeleteShader(vertex);
@@ -140,10 +131,10 @@ bool Gles2Renderer::setUp() {
     // No context current on this thread: nothing can be drawn yet.
     if (glGetString(GL_VERSION) == nullptr)
         return false;
-    const char* const sources[2] = {kPlainFragmentShader, kClippingFragmentShader};
+    const char* const defines[2] = {"", kClipTest};  // the plain program, then the clipping one
     for (int i = 0; i < 2; ++i) {
         Program& program = m_programs[i];
-        program.id = link(sources[i]);
+        program.id = link(defines[i]);
         if (!program.id) {
             if (i > 0)
                 glDeleteProgram(m_programs[0].id);
