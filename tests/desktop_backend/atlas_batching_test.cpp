@@ -47,6 +47,21 @@ struct Target {
     }
 };
 
+// The SDL renderer with its atlas on, drawing whole frames on a fresh target.
+struct AtlasFrames {
+    Target target;
+    engine::SdlRenderer renderer{target.sdl};
+    AtlasFrames() {
+        renderer.setAtlas(true);
+        renderer.setPresentOnEndFrame(false);
+    }
+    void frame(const engine::DrawList& list) {
+        renderer.beginFrame(desktop_test::identityViewport(kWidth, kHeight));
+        renderer.submit(list);
+        renderer.endFrame();
+    }
+};
+
 RefPtr<Texture2D> noisePicture(engine::Rand48& random, int width, int height) {
     std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
     for (size_t i = 0; i < rgba.size(); ++i)
@@ -189,17 +204,10 @@ TEST(AtlasBatching, UprightPicturesOfManyTexturesAreOneCallWithTheCopiesPicture)
 }
 
 TEST(AtlasBatching, ReleasedPicturesLeaveTheirPagesAndAPictureTooBigForOneIsStillDrawn) {
-    Target target;
-    ASSERT_NE(target.sdl, nullptr) << SDL_GetError();
-    engine::SdlRenderer renderer(target.sdl);
-    renderer.setAtlas(true);
-    renderer.setPresentOnEndFrame(false);
-    const engine::Viewport viewport = desktop_test::identityViewport(kWidth, kHeight);
-    auto frame = [&](const engine::DrawList& list) {
-        renderer.beginFrame(viewport);
-        renderer.submit(list);
-        renderer.endFrame();
-    };
+    AtlasFrames atlas;
+    ASSERT_NE(atlas.target.sdl, nullptr) << SDL_GetError();
+    engine::SdlRenderer& renderer = atlas.renderer;
+    auto frame = [&atlas](const engine::DrawList& drawn) { atlas.frame(drawn); };
     {
         auto red = desktop_test::solidTexture(16, 16, {255, 0, 0, 255});
         auto blue = desktop_test::solidTexture(16, 16, {0, 0, 255, 255});
@@ -219,18 +227,16 @@ TEST(AtlasBatching, ReleasedPicturesLeaveTheirPagesAndAPictureTooBigForOneIsStil
         frame(list);
     EXPECT_EQ(renderer.atlasPictureCount(), 0u);
     EXPECT_LE(renderer.atlasPageCount(), 1u);
-    const std::vector<uint8_t> pixels = target.pixels();
+    const std::vector<uint8_t> pixels = atlas.target.pixels();
     const Color4B middle = desktop_test::pixelAt(pixels, kWidth, 160, kHeight - 110);
     EXPECT_TRUE(desktop_test::near(middle, {0, 255, 0, 255}, 0)) << desktop_test::describe(middle);
 }
 
 TEST(AtlasBatching, PicturesOnTheFirstPageStillDrawOnceItHasGrownForABiggerOne) {
-    Target target;
-    ASSERT_NE(target.sdl, nullptr) << SDL_GetError();
-    engine::SdlRenderer renderer(target.sdl);
-    renderer.setAtlas(true);
-    renderer.setPresentOnEndFrame(false);
-    const engine::Viewport viewport = desktop_test::identityViewport(kWidth, kHeight);
+    AtlasFrames atlas;
+    ASSERT_NE(atlas.target.sdl, nullptr) << SDL_GetError();
+    engine::SdlRenderer& renderer = atlas.renderer;
+    auto frame = [&atlas](const engine::DrawList& drawn) { atlas.frame(drawn); };
     auto red = desktop_test::solidTexture(16, 16, {255, 0, 0, 255});
     auto blue = desktop_test::solidTexture(16, 16, {0, 0, 255, 255});
     // Wider than the page the first frame needed: the page doubles (and more) to take it.
@@ -238,11 +244,6 @@ TEST(AtlasBatching, PicturesOnTheFirstPageStillDrawOnceItHasGrownForABiggerOne) 
     engine::DrawList list;
     list.addQuad(desktop_test::quadOver(engine::Rect(10, 10, 16, 16), red.get(), {255, 255, 255, 255}));
     list.addQuad(desktop_test::quadOver(engine::Rect(40, 10, 16, 16), blue.get(), {255, 255, 255, 255}));
-    auto frame = [&](const engine::DrawList& drawn) {
-        renderer.beginFrame(viewport);
-        renderer.submit(drawn);
-        renderer.endFrame();
-    };
     frame(list);
     ASSERT_EQ(renderer.atlasPageCount(), 1u);
     // The same frame draws a picture placed before the page grows and one after it.
@@ -255,7 +256,7 @@ TEST(AtlasBatching, PicturesOnTheFirstPageStillDrawOnceItHasGrownForABiggerOne) 
         frame(more);
         EXPECT_EQ(renderer.atlasPageCount(), 1u);
         EXPECT_EQ(renderer.atlasPictureCount(), 3u);
-        const std::vector<uint8_t> pixels = target.pixels();
+        const std::vector<uint8_t> pixels = atlas.target.pixels();
         const struct {
             int x, y;
             Color4B colour;
