@@ -15,6 +15,9 @@
 //   direct_copyex  the same, one SDL_RenderCopyEx per sprite (angle, flip, colour and alpha mods).
 // At the end the ratio engine / fastest direct is printed per scene (goal: at most 1.25). The engine rows
 // also count the engine's heap allocations per frame (the round clock's label redraws once a second).
+// The real round scene is also timed with the three in one loop (engine_vs_direct: round_scene_over_direct
+// and sdl_software_draw_calls), and so on the renderer a desktop window gets (window_vs_direct:
+// window_round_scene_over_direct and sdl_draw_calls, goal: at most 12).
 //
 // The phone's path, OpenGL ES 2.0 on an offscreen EGL context (Mesa's software driver), per scene of
 // kGles2Scenes:
@@ -38,6 +41,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -258,12 +262,28 @@ engine::RefPtr<engine::Scene> buildRoundScene() {
     return scene;
 }
 
-// The engine and the offscreen software renderer it draws into, for one benchmark run.
+// What the SDL renderer draws into.
+enum class Target {
+    SoftwareSurface,  // SDL's software renderer on an offscreen surface (the headless pictures' renderer)
+    // A window of SDL's offscreen video driver, nobody's to see, with the accelerated renderer SDL gives a
+    // desktop window (OpenGL on Mesa through EGL here): the renderer a player's window draws with.
+    Window
+};
+
+// The engine and the renderer it draws into, for one benchmark run.
 class Stage {
 public:
-    explicit Stage(SceneBuilder build, engine::DesktopRendererKind kind = engine::DesktopRendererKind::Sdl) {
+    explicit Stage(SceneBuilder build, engine::DesktopRendererKind kind = engine::DesktopRendererKind::Sdl,
+                   Target target = Target::SoftwareSurface) {
         std::string error;
-        m_platform = engine::DesktopPlatform::createOffscreen(kWidth, kHeight, &error, kind);
+        if (target == Target::Window) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+            m_platform = engine::DesktopPlatform::createWindow("render_bench", kWidth, kHeight, &error, kind);
+            if (m_platform)
+                m_platform->setPresentOnEndFrame(false);
+        } else {
+            m_platform = engine::DesktopPlatform::createOffscreen(kWidth, kHeight, &error, kind);
+        }
         if (!m_platform) {
             m_error = error;
             return;
@@ -518,7 +538,7 @@ void engineFrames(benchmark::State& state, SceneBuilder build, const char* name)
         stage.platform().writeScreenshot(std::string(folder) + "/" + name + ".png");
     setFrameCounters(state, engine::Director::getInstance()->lastDrawList().size(),
                      stage.renderer().geometryCallsLastFrame());
-    state.counters["sdl_draw_calls"] = double(stage.renderer().geometryCallsLastFrame());
+    state.counters["sdl_software_draw_calls"] = double(stage.renderer().geometryCallsLastFrame());
 }
 
 enum class DirectKind { Geometry, CopyEx, Renderer };
@@ -555,6 +575,78 @@ void directFrames(benchmark::State& state, SceneBuilder build, DirectKind kind) 
     const RecordedFrame& last = frames.back();
     setFrameCounters(state, last.copies.size(),
                      kind == DirectKind::Geometry ? last.batches.size() : last.copies.size());
+}
+
+// Waits until the renderer has drawn everything asked of it, by reading one pixel back: a GPU-backed
+// renderer queues its work, and a frame is timed only once it is done. (Cheap on the software renderer.)
+void finishFrame(SDL_Renderer* sdl) {
+    const SDL_Rect one{0, 0, 1, 1};
+    uint32_t pixel = 0;
+    SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    benchmark::DoNotOptimize(pixel);
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// The engine's live frames and both direct loops on one renderer in one loop, a frame of each per
+// iteration, their order turning from one iteration to the next, so that whatever else the machine does
+// weighs on all three alike (the separate rows above swing by 15 % from run to run on a shared machine).
+// Counters: the median microseconds of each, engine_over_direct (the engine's median against the faster
+// direct loop's) and the renderer's calls in the engine's last frame.
+void engineVersusDirect(benchmark::State& state, SceneBuilder build, Target target) {
+    Stage stage(build, engine::DesktopRendererKind::Sdl, target);
+    if (!stage.ok()) {
+        state.SkipWithError(stage.error().c_str());
+        return;
+    }
+    std::vector<RecordedFrame> frames;
+    std::vector<engine::RefPtr<engine::Texture2D>> keep;
+    recordDrawLists(stage, keep, [&](const engine::DrawList& list) {
+        frames.push_back(record(list, engine::Director::getInstance()->viewport(), stage.renderer()));
+    });
+    SDL_Renderer* sdl = stage.sdl();
+    // Every texture the direct loops use uploaded before anything is timed.
+    for (const RecordedFrame& frame : frames) {
+        drawGeometry(sdl, frame);
+        drawCopies(sdl, frame);
+    }
+    finishFrame(sdl);
+    std::vector<double> times[3];  // engine, direct geometry, direct copies
+    size_t next = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        const RecordedFrame& frame = frames[next];
+        next = (next + 1) % frames.size();
+        for (int k = 0; k < 3; ++k) {
+            const int which = (turn + k) % 3;
+            const auto start = std::chrono::steady_clock::now();
+            if (which == 0)
+                stage.harness().runFrame();
+            else if (which == 1)
+                drawGeometry(sdl, frame);
+            else
+                drawCopies(sdl, frame);
+            finishFrame(sdl);
+            times[which].push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+        turn = (turn + 1) % 3;
+    }
+    const double engineUs = median(times[0]), geometryUs = median(times[1]), copiesUs = median(times[2]);
+    state.counters["engine_us"] = engineUs;
+    state.counters["direct_geometry_us"] = geometryUs;
+    state.counters["direct_copyex_us"] = copiesUs;
+    const double fastest = std::min(geometryUs, copiesUs);
+    state.counters["engine_over_direct"] = fastest > 0 ? engineUs / fastest : 0;
+    state.counters["draw_calls"] = double(stage.renderer().geometryCallsLastFrame());
+    state.counters["direct_copyex_calls"] = double(frames.back().copies.size());
+    state.counters["direct_geometry_calls"] = double(frames.back().batches.size());
 }
 
 // ---------------------------------------------------------------- the ES 2.0 path
@@ -668,8 +760,22 @@ public:
                                        " us: gles2_over_direct = " +
                                        std::to_string(counter("gles2_over_direct")) + " (goal <= 1.15)");
             }
-            if (name.rfind("BM_RealRoundScene/engine", 0) == 0 && summary) {
-                auto found = run.counters.find("sdl_draw_calls");
+            if (summary && (name.rfind("BM_RealRoundScene/engine_vs_direct", 0) == 0 ||
+                            name.rfind("BM_RealRoundScene/window_vs_direct", 0) == 0)) {
+                const bool window = name.find("window") != std::string::npos;
+                auto counter = [&run](const char* key) {
+                    auto found = run.counters.find(key);
+                    return found == run.counters.end() ? 0.0 : double(found->second);
+                };
+                SideBySideFigures& figures = window ? m_window : m_software;
+                figures.seen = true;
+                figures.overDirect = counter("engine_over_direct");
+                figures.engineUs = counter("engine_us");
+                figures.directUs = std::min(counter("direct_geometry_us"), counter("direct_copyex_us"));
+                figures.calls = counter("draw_calls");
+            }
+            if (name == "BM_RealRoundScene/engine" && summary) {
+                auto found = run.counters.find("sdl_software_draw_calls");
                 if (found != run.counters.end())
                     m_realRoundCalls = double(found->second);
             }
@@ -698,11 +804,28 @@ public:
                 "engine / fastest direct = %.3f (goal <= 1.25)\n",
                 scene, 1e6 / engineTime->second, 1e6 / geometry->second, 1e6 / copies->second,
                 engineTime->second / fastest);
-            if (s == "BM_RealRoundScene") {
+            if (s == "BM_RealRoundScene" && !m_software.seen)
                 std::printf("round_scene_over_direct = %.3f (goal <= 1.10)\n", engineTime->second / fastest);
-                std::printf("sdl_draw_calls = %.0f per frame of the real round scene (goal <= 12)\n",
-                            m_realRoundCalls);
-            }
+        }
+        if (m_software.seen) {
+            std::printf(
+                "BM_RealRoundScene, software renderer, interleaved: engine %.0f us, fastest direct %.0f us "
+                "(medians)\nround_scene_over_direct = %.3f (goal <= 1.10)\n",
+                m_software.engineUs, m_software.directUs, m_software.overDirect);
+        }
+        if (m_window.seen) {
+            std::printf(
+                "BM_RealRoundScene, window renderer, interleaved: engine %.0f us, fastest direct %.0f us "
+                "(medians)\nwindow_round_scene_over_direct = %.3f\n"
+                "sdl_draw_calls = %.0f per frame of the real round scene in a window (goal <= 12)\n",
+                m_window.engineUs, m_window.directUs, m_window.overDirect, m_window.calls);
+        }
+        const double softwareCalls = m_software.seen ? m_software.calls : m_realRoundCalls;
+        if (softwareCalls > 0) {
+            std::printf(
+                "sdl_software_draw_calls = %.0f per frame of the real round scene on the software "
+                "renderer\n",
+                softwareCalls);
         }
     }
 
@@ -711,6 +834,16 @@ private:
     std::map<std::string, bool> m_seenMean;
     std::vector<std::string> m_gles2Lines;
     double m_realRoundCalls = 0;
+    // The interleaved rows of the real round scene.
+    struct SideBySideFigures {
+        bool seen = false;
+        double overDirect = 0;
+        double engineUs = 0;
+        double directUs = 0;
+        double calls = 0;
+    };
+    SideBySideFigures m_software;
+    SideBySideFigures m_window;
 };
 
 }  // namespace
@@ -743,6 +876,12 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_RealRoundScene/direct_copyex", directFrames, buildRealRoundScene,
                                  DirectKind::CopyEx)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RealRoundScene/engine_vs_direct", engineVersusDirect,
+                                 buildRealRoundScene, Target::SoftwareSurface)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RealRoundScene/window_vs_direct", engineVersusDirect,
+                                 buildRealRoundScene, Target::Window)
         ->Unit(benchmark::kMicrosecond);
     for (const Gles2Scene& scene : kGles2Scenes) {
         benchmark::RegisterBenchmark((std::string(scene.name) + "/gles2_engine").c_str(), gles2EngineFrames,

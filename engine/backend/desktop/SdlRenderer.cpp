@@ -66,9 +66,10 @@ int factorIndex(BlendFactor f) {
 void releaseHandle(void* raw);
 
 // Pages as big as this or as the renderer allows, a power of two so that texel positions divide into
-// texture coordinates exactly. (4096 held a whole round screen, but making one cost a window's start
-// 125 ms on a software GL driver.)
-constexpr int kPreferredPageSide = 2048;
+// texture coordinates exactly. One such page holds a whole round screen, whose frame is then 4 draw calls
+// (on two 2048 pages its quads alternate between them: 16). A start does not pay for the big texture
+// (125 ms on a software GL driver): pages start small and grow as pictures come (below).
+constexpr int kPreferredPageSide = 4096;
 // The first page starts this small and doubles as pictures come: the first frame makes a texture as big
 // as its few pictures need (1024 for a full-screen background), not a whole page.
 constexpr int kFirstPageSide = 512;
