@@ -38,6 +38,7 @@
 
 #include "gles2/Gles2DirectLoop.h"
 #include "support/AllocationCount.h"
+#include "support/SideBySide.h"
 
 #include <algorithm>
 #include <atomic>
@@ -586,14 +587,6 @@ void finishFrame(SDL_Renderer* sdl) {
     benchmark::DoNotOptimize(pixel);
 }
 
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 // The engine's live frames and both direct loops on one renderer in one loop, a frame of each per
 // iteration, their order turning from one iteration to the next, so that whatever else the machine does
 // weighs on all three alike (the separate rows above swing by 15 % from run to run on a shared machine).
@@ -638,7 +631,8 @@ void engineVersusDirect(benchmark::State& state, SceneBuilder build, Target targ
         }
         turn = (turn + 1) % 3;
     }
-    const double engineUs = median(times[0]), geometryUs = median(times[1]), copiesUs = median(times[2]);
+    const double engineUs = bench::median(times[0]), geometryUs = bench::median(times[1]),
+                 copiesUs = bench::median(times[2]);
     state.counters["engine_us"] = engineUs;
     state.counters["direct_geometry_us"] = geometryUs;
     state.counters["direct_copyex_us"] = copiesUs;

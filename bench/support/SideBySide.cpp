@@ -6,8 +6,6 @@
 
 namespace bench {
 
-namespace {
-
 double median(std::vector<double> samples) {
     if (samples.empty())
         return 0;
@@ -15,6 +13,8 @@ double median(std::vector<double> samples) {
                      samples.end());
     return samples[samples.size() / 2];
 }
+
+namespace {
 
 double mean(const std::vector<double>& samples) {
     return samples.empty() ? 0

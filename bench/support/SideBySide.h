@@ -7,6 +7,9 @@
 
 namespace bench {
 
+// The middle one of `samples` (0 for none).
+double median(std::vector<double> samples);
+
 // Our store and SQLite doing the same durable operation in one loop, one each per iteration, so that
 // whatever else the disk is doing at the time weighs on both alike. Who goes first alternates, so that
 // neither always follows the other's sync. Reports each side's median and mean.
