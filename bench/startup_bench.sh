@@ -5,6 +5,11 @@
 # their ratio start_over_bare_sdl (goal <= 1.2) and the shared libraries each had loaded at its first
 # present (goal for bingo <= 70).
 #
+# Two displays, one after the other: Xvfb as it comes, with OpenGL (SDL picks its OpenGL renderer, which
+# loads Mesa's llvmpipe with LLVM: some 30 libraries and most of either program's start), and Xvfb
+# without its GLX extension, a display without OpenGL where SDL draws with its software renderer (the
+# figures of the second carry the suffix _no_gl).
+#
 #   bash bench/startup_bench.sh [BUILD_DIR] [RUNS]     (defaults: build/default, 9 runs; at least 7)
 #
 # Both programs print "first_present_unix_us=N shared_libraries=K" once their first frame is shown; the
@@ -29,22 +34,34 @@ command -v Xvfb >/dev/null || { echo "startup_bench: Xvfb is not installed" >&2;
 
 work=$(mktemp -d /tmp/startup-bench-XXXXXX)
 xvfb_pid=
+stop_xvfb() {
+    if [[ -n $xvfb_pid ]]; then
+        kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=
+    fi
+    return 0
+}
 cleanup() {
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    stop_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
-# Xvfb picks a free display itself and writes its number to the descriptor given.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 1 200); do
-    [[ -s $work/display ]] && break
-    sleep 0.05
-done
-[[ -s $work/display ]] || { echo "startup_bench: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+
+# Starts Xvfb with the given extra arguments and points DISPLAY at it.
+start_xvfb() {
+    rm -f "$work/display"
+    # Xvfb picks a free display itself and writes its number to the descriptor given.
+    exec 3> "$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 1 200); do
+        [[ -s $work/display ]] && break
+        sleep 0.05
+    done
+    [[ -s $work/display ]] || { echo "startup_bench: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+    export DISPLAY=:$(head -n1 "$work/display")
+}
 
 # One launch: prints "MICROSECONDS LIBRARIES" (launch to first present).
 measure() {
@@ -63,23 +80,35 @@ measure() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-: >"$work/bingo" && : >"$work/bare"
-for run in $(seq 1 "$runs"); do
-    data=$work/data-$run
-    # Alternate which goes first, so neither always finds the caches warmer.
-    if ((run % 2)); then
-        measure "$bare" >>"$work/bare"
-        measure "$bingo" --first-frame --data-dir "$data" >>"$work/bingo"
-    else
-        measure "$bingo" --first-frame --data-dir "$data" >>"$work/bingo"
-        measure "$bare" >>"$work/bare"
-    fi
-    echo "run $run: bingo $(tail -n1 "$work/bingo" | cut -d' ' -f1) us, bare SDL $(tail -n1 "$work/bare" | cut -d' ' -f1) us"
-done
-bingo_us=$(cut -d' ' -f1 "$work/bingo" | median)
-bare_us=$(cut -d' ' -f1 "$work/bare" | median)
-bingo_libs=$(cut -d' ' -f2 "$work/bingo" | median)
-bare_libs=$(cut -d' ' -f2 "$work/bare" | median)
-awk -v a="$bingo_us" -v b="$bare_us" 'BEGIN { printf "first present (median of runs): bingo %.1f ms, bare SDL %.1f ms\n", a / 1000, b / 1000 }'
-awk -v a="$bingo_us" -v b="$bare_us" 'BEGIN { printf "start_over_bare_sdl = %.3f (goal <= 1.2)\n", a / b }'
-echo "shared_libraries = $bingo_libs (goal <= 70); bare SDL program: $bare_libs"
+# The interleaved runs on the current display; SUFFIX goes after each figure's name.
+compare() {
+    local suffix=$1 label=$2 run data
+    : >"$work/bingo" && : >"$work/bare"
+    echo "$label:"
+    for run in $(seq 1 "$runs"); do
+        data=$work/data$suffix-$run
+        # Alternate which goes first, so neither always finds the caches warmer.
+        if ((run % 2)); then
+            measure "$bare" >>"$work/bare"
+            measure "$bingo" --first-frame --data-dir "$data" >>"$work/bingo"
+        else
+            measure "$bingo" --first-frame --data-dir "$data" >>"$work/bingo"
+            measure "$bare" >>"$work/bare"
+        fi
+        echo "run $run: bingo $(tail -n1 "$work/bingo" | cut -d' ' -f1) us, bare SDL $(tail -n1 "$work/bare" | cut -d' ' -f1) us"
+    done
+    local bingo_us bare_us bingo_libs bare_libs
+    bingo_us=$(cut -d' ' -f1 "$work/bingo" | median)
+    bare_us=$(cut -d' ' -f1 "$work/bare" | median)
+    bingo_libs=$(cut -d' ' -f2 "$work/bingo" | median)
+    bare_libs=$(cut -d' ' -f2 "$work/bare" | median)
+    awk -v a="$bingo_us" -v b="$bare_us" 'BEGIN { printf "first present (median of runs): bingo %.1f ms, bare SDL %.1f ms\n", a / 1000, b / 1000 }'
+    awk -v a="$bingo_us" -v b="$bare_us" -v s="$suffix" 'BEGIN { printf "start_over_bare_sdl%s = %.3f (goal <= 1.2)\n", s, a / b }'
+    echo "shared_libraries$suffix = $bingo_libs (goal <= 70); bare SDL program: $bare_libs"
+}
+
+start_xvfb
+compare "" "Xvfb with OpenGL (Mesa's llvmpipe)"
+stop_xvfb
+start_xvfb -extension GLX
+compare "_no_gl" "Xvfb without OpenGL (SDL's software renderer)"
