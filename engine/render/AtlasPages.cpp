@@ -24,18 +24,26 @@ void AtlasPages::reset(Page& page) {
     page.livePictures = 0;
 }
 
+void AtlasPages::open(int side) {
+    m_pages.emplace_back();
+    reset(m_pages.back());
+    m_pages.back().side = side;
+}
+
+void AtlasPages::openFirstPage() {
+    if (m_pages.empty())
+        open(m_firstPageSize);
+}
+
 bool AtlasPages::put(Place& place, bool growing) {
-    const int w = place.width + 2 * kBorder, h = place.height + 2 * kBorder;
-    if (w > m_pageSize || h > m_pageSize - kWhiteBlock)
+    if (!fits(place.width, place.height))
         return false;
+    const int w = place.width + 2 * kBorder, h = place.height + 2 * kBorder;
     // Pages are few (a handful at most): try each, then open a new one.
     for (size_t i = 0; i <= m_pages.size(); ++i) {
         const bool opened = i == m_pages.size();
-        if (opened) {
-            m_pages.emplace_back();
-            reset(m_pages.back());
-            m_pages.back().side = growing && i == 0 ? m_firstPageSize : m_pageSize;
-        }
+        if (opened)
+            open(growing && i == 0 ? m_firstPageSize : m_pageSize);
         Page& page = m_pages[i];
         int x = 0, y = 0;
         bool placed = page.shelves.allocate(page.side, w, h, x, y);

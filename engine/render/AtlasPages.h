@@ -51,6 +51,13 @@ public:
     const Place* placeFor(const Texture2D& texture, bool& placedNow);
     // Hands every live picture placed on `page` to `upload`.
     void uploadPage(size_t page, const Upload& upload) const;
+    // Whether a width × height picture fits a page (else placeFor leaves it out).
+    bool fits(int width, int height) const {
+        return width + 2 * kBorder <= m_pageSize && height + 2 * kBorder <= m_pageSize - kWhiteBlock;
+    }
+    // Opens the first page, at its first size, when none is open: a renderer that draws untextured
+    // quads from a page's white block needs one before any picture comes.
+    void openFirstPage();
 
     // Frees the places of pictures that are gone and empties pages nobody uses any more. When more pages
     // are open than after the last packing and less than half of their room is live, packs the live
@@ -83,6 +90,7 @@ private:
     };
 
     bool put(Place& place, bool growing);
+    void open(int side);
     static void reset(Page& page);
     void forget(const Entry& entry);
     void repack(const Upload& upload);

@@ -84,9 +84,33 @@ TEST(AtlasPages, PicturesSharingPixelsShareAPlaceAndOnesTooBigForAPageStayOut) {
 
     for (const auto& size : {std::pair{127, 10}, std::pair{10, 125}, std::pair{500, 1}}) {
         auto big = picture(size.first, size.second);
+        EXPECT_FALSE(atlas.fits(size.first, size.second)) << size.first << "x" << size.second;
         EXPECT_EQ(atlas.placeFor(*big, placedNow), nullptr) << size.first << "x" << size.second;
     }
+    EXPECT_TRUE(atlas.fits(126, 122));
     EXPECT_EQ(atlas.placeFor(*picture(126, 122), placedNow) != nullptr, true);  // the largest that fits
+}
+
+TEST(AtlasPages, TheFirstPageOpensAtItsFirstSizeBeforeAnyPictureAndOnlyOnce) {
+    AtlasPages atlas(256, 64);
+    EXPECT_EQ(atlas.pageCount(), 0u);
+    atlas.openFirstPage();
+    ASSERT_EQ(atlas.pageCount(), 1u);
+    EXPECT_EQ(atlas.pageSize(0), 64);
+    EXPECT_EQ(atlas.livePictures(0), 0u);
+    EXPECT_FLOAT_EQ(atlas.whiteTexel(0), 2.0f / 64);
+    // The first picture goes on it; opening again changes nothing.
+    auto first = picture(20, 20);
+    bool placedNow = false;
+    const AtlasPages::Place* place = atlas.placeFor(*first, placedNow);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->page, 0);
+    const AtlasPages::Place kept = *place;
+    atlas.openFirstPage();
+    EXPECT_EQ(atlas.pageCount(), 1u);
+    EXPECT_EQ(atlas.livePictures(0), 1u);
+    EXPECT_EQ(atlas.placeFor(*first, placedNow)->x, kept.x);
+    EXPECT_FALSE(placedNow);
 }
 
 TEST(AtlasPages, AReleasedPictureGivesItsPlaceBackAtTheSweep) {

@@ -271,6 +271,102 @@ TEST_F(Gles2Lifecycle, PicturesComingAndGoingDoNotPileUpAtlasPages) {
     fresh.releaseGlObjects();
 }
 
+// An upright quad showing all of `t` at its own size, its top-left at (x, y) in design units.
+void addPicture(engine::DrawList& list, const Texture2D* t, float x, float y) {
+    engine::DrawQuad q;
+    q.texture = t;
+    const float w = float(t->pixelsWide()), h = float(t->pixelsHigh());
+    q.vertices[0] = {{x, y}, {0, h}};
+    q.vertices[1] = {{x + w, y}, {w, h}};
+    q.vertices[2] = {{x + w, y + h}, {w, 0}};
+    q.vertices[3] = {{x, y + h}, {0, 0}};
+    list.addQuad(q);
+}
+
+// The first page opens small and grows when a picture needs more room, here in the middle of a frame:
+// the quads batched before it from the smaller texture, those after it from the bigger one, and the
+// untextured quads from its white block all show what a renderer whose page never grew shows.
+TEST_F(Gles2Lifecycle, TheFirstPageGrowsMidFrameAndEveryQuadStillShowsItsPicture) {
+    engine::HeadlessHarness harness({float(kDesignWidth), float(kDesignHeight)});
+    const engine::Viewport viewport = harness.director().viewport();
+    auto small = gles2_test::patternTexture(40, 30, 5, true);
+    auto big = gles2_test::patternTexture(600, 300, 8, false);
+    engine::DrawList smallOnly;
+    addPicture(smallOnly, small.get(), 20, 20);
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(gles2_test::drawWith(renderer, viewport, smallOnly, rgba));
+    const int sideBefore = renderer.textures().pageSize(0);
+    ASSERT_LT(sideBefore, big->pixelsWide());  // the big picture makes the page grow
+    // Nothing overlaps: the order of the quads does not change the frame.
+    auto frame = [&](bool bigFirst) {
+        engine::DrawList list;
+        if (bigFirst)
+            addPicture(list, big.get(), 300, 200);
+        addPicture(list, small.get(), 20, 20);
+        list.addSolidRect(engine::Rect(200, 20, 60, 30), engine::AffineTransform(), {200, 30, 90, 255});
+        if (!bigFirst)
+            addPicture(list, big.get(), 300, 200);
+        addPicture(list, small.get(), 100, 20);
+        list.addSolidRect(engine::Rect(200, 100, 60, 30), engine::AffineTransform(), {30, 200, 90, 255});
+        return list;
+    };
+    std::vector<uint8_t> grown;
+    ASSERT_TRUE(gles2_test::drawWith(renderer, viewport, frame(false), grown));
+    EXPECT_EQ(renderer.textures().pageCount(), 1u);
+    EXPECT_GT(renderer.textures().pageSize(0), sideBefore);
+    EXPECT_LE(renderer.textures().pageSize(0), renderer.textures().pageSize());
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(gles2_test::drawWith(renderer, viewport, frame(false), after));
+    EXPECT_EQ(gles2_test::compareFrames(after, grown, kDesignWidth, kDesignHeight, 0).beyond, 0);
+
+    engine::Gles2Renderer fresh;
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(gles2_test::drawWith(fresh, viewport, frame(true), expected));
+    const auto difference = gles2_test::compareFrames(grown, expected, kDesignWidth, kDesignHeight, 0);
+    EXPECT_EQ(difference.beyond, 0) << gles2_test::describe(difference);
+    gles2_test::keepPictures("page-grown-mid-frame", kDesignWidth, kDesignHeight, grown, expected);
+    fresh.releaseGlObjects();
+}
+
+// A picture wider than a page gets a texture of its own; like the atlas pictures it is made again when
+// the context is lost, and the next frame is the same to the last bit (every picture kept its place).
+TEST_F(Gles2Lifecycle, APictureBiggerThanAPageHasItsOwnTextureAndComesBackWithANewContext) {
+    engine::HeadlessHarness harness({float(kDesignWidth), float(kDesignHeight)});
+    const engine::Viewport viewport = harness.director().viewport();
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(gles2_test::drawWith(renderer, viewport, engine::DrawList(), rgba));
+    const int wide = renderer.textures().pageSize() + 10;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize < wide)
+        GTEST_SKIP() << "this GPU takes no texture wider than a page";
+    auto banner = gles2_test::patternTexture(wide, 12, 4, false);
+    auto small = gles2_test::patternTexture(40, 30, 6, true);
+    engine::DrawList list;
+    engine::DrawQuad q;
+    q.texture = banner.get();
+    q.vertices[0] = {{0, 300}, {0, 12}};
+    q.vertices[1] = {{float(kDesignWidth), 300}, {float(wide), 12}};
+    q.vertices[2] = {{float(kDesignWidth), 360}, {float(wide), 0}};
+    q.vertices[3] = {{0, 360}, {0, 0}};
+    list.addQuad(q);
+    addPicture(list, small.get(), 20, 20);
+    std::vector<uint8_t> before;
+    ASSERT_TRUE(gles2_test::drawWith(renderer, viewport, list, before));
+    EXPECT_EQ(renderer.quadsLastFrame(), 2u);
+    EXPECT_EQ(renderer.textures().pictureCount(), 2u);
+    EXPECT_EQ(renderer.textures().pageCount(), 1u);
+    context.reset();
+    context = gles2_test::openContext(kDesignWidth, kDesignHeight, why);
+    ASSERT_TRUE(context) << why;
+    renderer.contextRecreated();
+    EXPECT_EQ(renderer.textures().pictureCount(), 2u);
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(gles2_test::drawWith(renderer, viewport, list, after));
+    const auto difference = gles2_test::compareFrames(after, before, kDesignWidth, kDesignHeight, 0);
+    EXPECT_EQ(difference.beyond, 0) << gles2_test::describe(difference);
+}
+
 TEST_F(Gles2Lifecycle, FramesWithoutAContextDrawNothingAndTheFirstContextStartsIt) {
     engine::EglOffscreenContext::releaseCurrent();
     const Recording run = record(2);

@@ -326,17 +326,20 @@ void Gles2Renderer::submit(const DrawList& frame) {
     m_stream.clear();
     for (size_t i = 0; i < m_batcher.batchCount(); ++i)
         m_stream.insert(m_stream.end(), batches[i].vertices.begin(), batches[i].vertices.end());
-    if (m_stream.empty())
-        return;
-    // One upload per frame; a fresh store each time lets the driver keep drawing the last one.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_stream.size() * sizeof(Gles2Vertex)), m_stream.data(),
-                 GL_STREAM_DRAW);
-    size_t first = 0;
-    for (size_t i = 0; i < m_batcher.batchCount(); ++i) {
-        draw(batches[i], first);
-        first += batches[i].vertices.size();
+    if (!m_stream.empty()) {
+        // One upload per frame; a fresh store each time lets the driver keep drawing the last one.
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_stream.size() * sizeof(Gles2Vertex)), m_stream.data(),
+                     GL_STREAM_DRAW);
+        size_t first = 0;
+        for (size_t i = 0; i < m_batcher.batchCount(); ++i) {
+            draw(batches[i], first);
+            first += batches[i].vertices.size();
+        }
+        m_quadsDrawn = m_batcher.quadCount();
     }
-    m_quadsDrawn = m_batcher.quadCount();
+    // A page texture replaced while batching may go now (the calls that read it are issued).
+    m_textures.frameDrawn();
+    m_boundTexture = 0;
 }
 
 void Gles2Renderer::endFrame() {

@@ -1,7 +1,6 @@
 #include "engine/backend/gles2/Gles2TextureStore.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/services/Log.h"
 #include "engine/services/Texture2D.h"
@@ -11,14 +10,9 @@ namespace {
 
 // Pages are as big as this or as the GPU allows (ES 2.0 guarantees 64, phones give 2048 or more).
 constexpr int kPreferredPageSize = 2048;
-// The white block for untextured quads, at the top-left of every page.
-constexpr int kWhiteBlock = 4;
-constexpr int kBorder = 1;
-
-bool sameBuffer(const std::weak_ptr<const std::vector<uint8_t>>& a,
-                const std::shared_ptr<const std::vector<uint8_t>>& b) {
-    return !a.owner_before(b) && !b.owner_before(a);
-}
+// The first page starts this small and doubles as pictures come: a first frame of a few pictures makes
+// a texture as big as they need, not a whole page.
+constexpr int kFirstPageSize = 512;
 
 }  // namespace
 
@@ -31,8 +25,25 @@ void Gles2TextureStore::start(bool smooth) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     m_maxTextureSize = std::max<int>(maxSize, 64);
-    m_pageSize = std::min(kPreferredPageSize, m_maxTextureSize);
+    // A power of two, so that texel positions divide into texture coordinates exactly and the first
+    // page's doubling ends at the full size.
+    const int limit = std::min(kPreferredPageSize, m_maxTextureSize);
+    int side = 64;
+    while (side * 2 <= limit)
+        side *= 2;
+    if (m_atlas && m_atlas->pageSize() != side) {
+        log("gles2: this context takes atlas pages of %d texels, not %d; pictures are placed again as they "
+            "are drawn",
+            side, m_atlas->pageSize());
+        m_atlas.reset();
+    }
+    if (!m_atlas)
+        openAtlas(side);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+void Gles2TextureStore::openAtlas(int pageSize) {
+    m_atlas = std::make_unique<AtlasPages>(pageSize, std::min(kFirstPageSize, pageSize));
 }
 
 void Gles2TextureStore::setSampling() {
@@ -43,268 +54,211 @@ void Gles2TextureStore::setSampling() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-void Gles2TextureStore::makePageTexture(Page& page) {
-    glGenTextures(1, &page.texture);
-    glBindTexture(GL_TEXTURE_2D, page.texture);
+GLuint Gles2TextureStore::pageTexture(size_t page) {
+    if (m_pageTextures.size() <= page)
+        m_pageTextures.resize(page + 1);
+    const int side = m_atlas->pageSize(page);
+    if (m_pageTextures[page].name && m_pageTextures[page].side == side)
+        return m_pageTextures[page].name;
+    // The page grew: quads batched earlier in this frame still draw from the smaller texture.
+    if (m_pageTextures[page].name)
+        m_replaced.push_back(m_pageTextures[page].name);
+    m_pageTextures[page] = PageTexture{};
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
     setSampling();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_pageSize, m_pageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    const std::vector<uint8_t> white(size_t(kWhiteBlock) * kWhiteBlock * 4, 255);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteBlock, kWhiteBlock, GL_RGBA, GL_UNSIGNED_BYTE,
-                    white.data());
-}
-
-void Gles2TextureStore::resetPage(Page& page) {
-    page.shelves.reset(kWhiteBlock);
-    page.livePictures = 0;
-}
-
-int Gles2TextureStore::newPage() {
-    Page page;
-    makePageTexture(page);
-    resetPage(page);
-    m_pages.push_back(std::move(page));
-    return int(m_pages.size()) - 1;
-}
-
-bool Gles2TextureStore::place(Entry& entry) {
-    const int w = entry.width + 2 * kBorder, h = entry.height + 2 * kBorder;
-    // Sheets as wide as half a page (and their border) still go in; only what no page holds stands alone.
-    if (w > m_pageSize || h > m_pageSize - kWhiteBlock) {
-        entry.page = -1;
-        return true;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const std::vector<uint8_t> white = AtlasPages::whiteBlock();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, AtlasPages::kWhiteBlock, AtlasPages::kWhiteBlock, GL_RGBA,
+                    GL_UNSIGNED_BYTE, white.data());
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        return 0;
     }
-    // Pages are few (a handful at most): try each, then open a new one.
-    for (size_t i = 0; i < m_pages.size(); ++i) {
-        int x = 0, y = 0;
-        if (m_pages[i].shelves.allocate(m_pageSize, w, h, x, y)) {
-            entry.page = int(i);
-            entry.x = x + kBorder;
-            entry.y = y + kBorder;
-            ++m_pages[i].livePictures;
-            return true;
-        }
+    m_pageTextures[page] = PageTexture{name, side};
+    // A packing uploads each picture at its new place itself.
+    if (!m_sweeping) {
+        m_atlas->uploadPage(page,
+                            [this, name](const AtlasPages::Pixels& pixels, const AtlasPages::Place& place) {
+                                uploadInto(name, pixels, place);
+                            });
     }
-    const int index = newPage();
-    int x = 0, y = 0;
-    if (!m_pages[size_t(index)].shelves.allocate(m_pageSize, w, h, x, y))
+    return name;
+}
+
+void Gles2TextureStore::uploadInto(GLuint page, const AtlasPages::Pixels& pixels,
+                                   const AtlasPages::Place& place) {
+    if (!page || !pixels)
+        return;
+    AtlasPages::bordered(pixels->data(), place.width, place.height, m_bordered);
+    const int b = AtlasPages::kBorder;
+    glBindTexture(GL_TEXTURE_2D, page);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, place.x - b, place.y - b, place.width + 2 * b, place.height + 2 * b,
+                    GL_RGBA, GL_UNSIGNED_BYTE, m_bordered.data());
+}
+
+void Gles2TextureStore::dropPageTextures(size_t keep) {
+    while (m_pageTextures.size() > keep) {
+        if (m_pageTextures.back().name)
+            glDeleteTextures(1, &m_pageTextures.back().name);
+        m_pageTextures.pop_back();
+    }
+}
+
+bool Gles2TextureStore::uploadOwn(const std::vector<uint8_t>& rgba, int width, int height, GpuPicture& gpu) {
+    if (width > m_maxTextureSize || height > m_maxTextureSize)
         return false;
-    entry.page = index;
-    entry.x = x + kBorder;
-    entry.y = y + kBorder;
-    ++m_pages[size_t(index)].livePictures;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    setSampling();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        return false;
+    }
+    gpu = GpuPicture{};
+    gpu.texture = name;
+    gpu.width = float(width);
+    gpu.height = float(height);
+    gpu.invTextureWidth = 1.0f / float(width);
+    gpu.invTextureHeight = 1.0f / float(height);
     return true;
 }
 
-bool Gles2TextureStore::upload(Entry& entry, const std::vector<uint8_t>& rgba) {
-    const int w = entry.width, h = entry.height;
-    GpuPicture& gpu = entry.gpu;
-    gpu.width = float(w);
-    gpu.height = float(h);
-    if (entry.page < 0) {
-        if (w > m_maxTextureSize || h > m_maxTextureSize)
-            return false;
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        setSampling();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        gpu.texture = name;
-        gpu.inAtlas = false;
-        gpu.originX = 0;
-        gpu.originY = 0;
-        gpu.invTextureWidth = 1.0f / float(w);
-        gpu.invTextureHeight = 1.0f / float(h);
-        return glGetError() == GL_NO_ERROR;
-    }
-    // The picture with its edge copied one texel outwards on every side.
-    const int bw = w + 2 * kBorder, bh = h + 2 * kBorder;
-    m_scratch.resize(size_t(bw) * size_t(bh) * 4);
-    for (int row = 0; row < bh; ++row) {
-        const int sourceRow = std::clamp(row - kBorder, 0, h - 1);
-        const uint8_t* source = rgba.data() + size_t(sourceRow) * size_t(w) * 4;
-        uint8_t* target = m_scratch.data() + size_t(row) * size_t(bw) * 4;
-        std::memcpy(target, source, 4);
-        std::memcpy(target + 4 * kBorder, source, size_t(w) * 4);
-        std::memcpy(target + 4 * (kBorder + size_t(w)), source + size_t(w - 1) * 4, 4);
-    }
-    const Page& page = m_pages[size_t(entry.page)];
-    glBindTexture(GL_TEXTURE_2D, page.texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, entry.x - kBorder, entry.y - kBorder, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
-                    m_scratch.data());
-    gpu.texture = page.texture;
-    gpu.inAtlas = true;
-    gpu.originX = float(entry.x);
-    gpu.originY = float(entry.y);
-    gpu.invTextureWidth = 1.0f / float(m_pageSize);
-    gpu.invTextureHeight = 1.0f / float(m_pageSize);
-    return glGetError() == GL_NO_ERROR;
+void Gles2TextureStore::logFailure(const Texture2D& texture) {
+    if (m_loggedFailure)
+        return;
+    log("gles2: cannot upload %s (%dx%d); it is not drawn", texture.name().c_str(), texture.pixelsWide(),
+        texture.pixelsHigh());
+    m_loggedFailure = true;
 }
 
-void Gles2TextureStore::forget(Entry& entry) {
-    if (entry.page < 0) {
-        if (entry.gpu.texture)
-            glDeleteTextures(1, &entry.gpu.texture);
-    } else if (size_t(entry.page) < m_pages.size() && m_pages[size_t(entry.page)].livePictures > 0) {
-        --m_pages[size_t(entry.page)].livePictures;
+const GpuPicture* Gles2TextureStore::ownPictureFor(const Texture2D& texture) {
+    const Texture2D::Pixels& pixels = texture.pixels();
+    auto found = m_own.find(pixels.get());
+    if (found != m_own.end()) {
+        if (found->second.source.lock() == pixels)
+            return &found->second.gpu;
+        // Another buffer at the address of one that is gone.
+        glDeleteTextures(1, &found->second.gpu.texture);
+        m_own.erase(found);
     }
-    entry.gpu.texture = 0;
+    OwnPicture own;
+    own.source = pixels;
+    if (!uploadOwn(*pixels, texture.pixelsWide(), texture.pixelsHigh(), own.gpu)) {
+        logFailure(texture);
+        return nullptr;
+    }
+    return &m_own.emplace(pixels.get(), std::move(own)).first->second.gpu;
 }
 
 const GpuPicture* Gles2TextureStore::pictureFor(const Texture2D* texture) {
-    if (!texture || !texture->data() || texture->pixelsWide() <= 0 || texture->pixelsHigh() <= 0 ||
-        m_pageSize == 0)
+    if (!texture || !m_atlas || !texture->data() || texture->pixelsWide() <= 0 || texture->pixelsHigh() <= 0)
         return nullptr;
-    const Texture2D::Pixels& pixels = texture->pixels();
-    const void* key = pixels.get();
-    if (key == m_lastKey && m_lastEntry && sameBuffer(m_lastEntry->source, pixels))
-        return &m_lastEntry->gpu;
-    auto found = m_entries.find(key);
-    if (found != m_entries.end()) {
-        if (sameBuffer(found->second.source, pixels) && found->second.gpu.texture) {
-            m_lastKey = key;
-            m_lastEntry = &found->second;
-            return &found->second.gpu;
-        }
-        // Another buffer at the address of one that is gone.
-        forget(found->second);
-        m_entries.erase(found);
-    }
-    Entry entry;
-    entry.source = pixels;
-    entry.width = texture->pixelsWide();
-    entry.height = texture->pixelsHigh();
-    if (!place(entry) || !upload(entry, *pixels)) {
-        forget(entry);
-        if (!m_loggedFailure) {
-            log("gles2: cannot upload %s (%dx%d); it is not drawn", texture->name().c_str(), entry.width,
-                entry.height);
-            m_loggedFailure = true;
-        }
+    if (!m_atlas->fits(texture->pixelsWide(), texture->pixelsHigh()))
+        return ownPictureFor(*texture);
+    bool placedNow = false;
+    const AtlasPages::Place* place = m_atlas->placeFor(*texture, placedNow);
+    if (!place)
+        return nullptr;
+    const size_t index = size_t(place->page);
+    const int side = m_atlas->pageSize(index);
+    // A page new or grown for this picture gets its texture made with every picture on it, this one too.
+    const bool ready =
+        index < m_pageTextures.size() && m_pageTextures[index].name && m_pageTextures[index].side == side;
+    const GLuint page = ready ? m_pageTextures[index].name : pageTexture(index);
+    if (!page) {
+        logFailure(*texture);
         return nullptr;
     }
-    Entry& kept = m_entries.emplace(key, std::move(entry)).first->second;
-    m_lastKey = key;
-    m_lastEntry = &kept;
-    return &kept.gpu;
+    if (placedNow && ready)
+        uploadInto(page, texture->pixels(), *place);
+    m_picture.texture = page;
+    m_picture.inAtlas = true;
+    m_picture.originX = float(place->x);
+    m_picture.originY = float(place->y);
+    m_picture.width = float(place->width);
+    m_picture.height = float(place->height);
+    m_picture.invTextureWidth = m_picture.invTextureHeight = 1.0f / float(side);
+    return &m_picture;
 }
 
 bool Gles2TextureStore::whiteTexel(GLuint texture, GLuint& page, float& u, float& v) {
-    if (m_pageSize == 0)
+    if (!m_atlas)
         return false;
-    if (m_pages.empty())
-        newPage();
-    page = m_pages.front().texture;
-    for (const Page& p : m_pages) {
-        if (p.texture == texture) {
-            page = texture;
+    m_atlas->openFirstPage();
+    size_t index = 0;
+    for (size_t i = 0; texture && i < m_pageTextures.size(); ++i) {
+        if (m_pageTextures[i].name == texture) {
+            index = i;
             break;
         }
     }
-    u = v = (float(kWhiteBlock) / 2) / float(m_pageSize);
+    const GLuint name = pageTexture(index);
+    if (!name)
+        return false;
+    page = name;
+    u = v = m_atlas->whiteTexel(index);
     return true;
 }
 
+void Gles2TextureStore::frameDrawn() {
+    if (m_replaced.empty())
+        return;
+    glDeleteTextures(GLsizei(m_replaced.size()), m_replaced.data());
+    m_replaced.clear();
+}
+
 void Gles2TextureStore::sweep() {
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
+    if (!m_atlas)
+        return;
+    for (auto it = m_own.begin(); it != m_own.end();) {
         if (it->second.source.expired()) {
-            forget(it->second);
-            it = m_entries.erase(it);
+            glDeleteTextures(1, &it->second.gpu.texture);
+            it = m_own.erase(it);
         } else {
             ++it;
         }
     }
-    m_lastKey = nullptr;
-    m_lastEntry = nullptr;
-    // A page nobody uses any more starts again from empty (its texture stays).
-    for (Page& page : m_pages) {
-        if (page.livePictures == 0)
-            resetPage(page);
-    }
-    // Long-lived pictures scattered over pages of dead ones (labels come and go) would keep every page
-    // alive: once a page more than after the last packing is open and less than half of the pages'
-    // area is live, the live pictures are packed again.
-    size_t liveArea = 0;
-    for (const auto& [key, entry] : m_entries) {
-        if (entry.page >= 0)
-            liveArea += size_t(entry.width + 2 * kBorder) * size_t(entry.height + 2 * kBorder);
-    }
-    const size_t capacity = m_pages.size() * size_t(m_pageSize) * size_t(m_pageSize);
-    if (m_pages.size() > 1 && m_pages.size() > m_pagesAfterPacking && liveArea * 2 < capacity)
-        repack();
-}
-
-void Gles2TextureStore::repack() {
-    m_lastKey = nullptr;
-    m_lastEntry = nullptr;
-    std::vector<std::pair<const void*, Entry*>> atlased;
-    for (auto& [key, entry] : m_entries) {
-        if (entry.page >= 0)
-            atlased.emplace_back(key, &entry);
-    }
-    // Tallest first: the shelves fill evenly.
-    std::sort(atlased.begin(), atlased.end(),
-              [](const auto& a, const auto& b) { return a.second->height > b.second->height; });
-    for (Page& page : m_pages)
-        resetPage(page);
-    for (auto& [key, entry] : atlased) {
-        const std::shared_ptr<const std::vector<uint8_t>> pixels = entry->source.lock();
-        entry->page = -1;
-        const bool placed = pixels && place(*entry) && entry->page >= 0;
-        if (!placed || !upload(*entry, *pixels)) {
-            if (placed && m_pages[size_t(entry->page)].livePictures > 0)
-                --m_pages[size_t(entry->page)].livePictures;
-            m_entries.erase(key);
-        }
-    }
-    // Pages left empty at the end give their memory back.
-    while (m_pages.size() > 1 && m_pages.back().livePictures == 0) {
-        glDeleteTextures(1, &m_pages.back().texture);
-        m_pages.pop_back();
-    }
-    m_pagesAfterPacking = m_pages.size();
+    m_sweeping = true;
+    m_atlas->sweep([this](const AtlasPages::Pixels& pixels, const AtlasPages::Place& place) {
+        uploadInto(pageTexture(size_t(place.page)), pixels, place);
+    });
+    m_sweeping = false;
+    // Pages closed at the end give their memory back.
+    dropPageTextures(m_atlas->pageCount());
 }
 
 void Gles2TextureStore::rebuild() {
-    m_lastKey = nullptr;
-    m_lastEntry = nullptr;
-    // The new context may have other limits: every live picture is placed and uploaded afresh, which
-    // also packs the pages tight again.
-    std::vector<Entry> live;
-    live.reserve(m_entries.size());
-    for (auto& [key, entry] : m_entries) {
-        if (!entry.source.expired())
-            live.push_back(std::move(entry));
-    }
-    m_entries.clear();
-    m_pages.clear();
+    // Every GL name died with the old context.
+    m_pageTextures.clear();
+    m_replaced.clear();
     start(m_smooth);
-    for (Entry& entry : live) {
-        const std::shared_ptr<const std::vector<uint8_t>> pixels = entry.source.lock();
-        if (!pixels)
-            continue;
-        entry.gpu = GpuPicture{};
-        if (!place(entry) || !upload(entry, *pixels)) {
-            forget(entry);
-            continue;
-        }
-        m_entries.emplace(pixels.get(), std::move(entry));
+    for (size_t page = 0; page < m_atlas->pageCount(); ++page) {
+        if (m_atlas->livePictures(page) > 0)
+            pageTexture(page);
     }
-    m_pagesAfterPacking = std::max<size_t>(m_pages.size(), 1);
+    for (auto it = m_own.begin(); it != m_own.end();) {
+        const AtlasPages::Pixels pixels = it->second.source.lock();
+        const int width = int(it->second.gpu.width), height = int(it->second.gpu.height);
+        if (pixels && uploadOwn(*pixels, width, height, it->second.gpu)) {
+            ++it;
+        } else {
+            it = m_own.erase(it);
+        }
+    }
 }
 
 void Gles2TextureStore::release() {
-    for (auto& [key, entry] : m_entries) {
-        if (entry.page < 0 && entry.gpu.texture)
-            glDeleteTextures(1, &entry.gpu.texture);
-    }
-    for (Page& page : m_pages) {
-        if (page.texture)
-            glDeleteTextures(1, &page.texture);
-    }
-    m_entries.clear();
-    m_pages.clear();
-    m_lastKey = nullptr;
-    m_lastEntry = nullptr;
+    for (const auto& [key, own] : m_own)
+        glDeleteTextures(1, &own.gpu.texture);
+    m_own.clear();
+    dropPageTextures(0);
+    frameDrawn();
+    if (m_atlas)
+        openAtlas(m_atlas->pageSize());
 }
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/ShelfPacker.h"
+#include "engine/render/AtlasPages.h"
 
 namespace engine {
 
@@ -26,14 +26,15 @@ struct GpuPicture {
 };
 
 // The GL textures behind the decoded pictures (Texture2D) a frame draws. Pictures that fit a page go
-// into shared atlas pages, so that quads of different pictures still go out in one draw call; bigger
-// ones get a texture of their own, sized as the picture (ES 2.0 allows any size when sampled with
-// clamp-to-edge and without mipmaps, which is how every texture here is set up). Atlas entries carry a
-// one-texel border copied from their edge, so smooth sampling never reads a neighbour.
+// into shared atlas pages (placed by AtlasPages, which also frees, empties and packs the pages again),
+// so that quads of different pictures still go out in one draw call; bigger ones get a texture of their
+// own, sized as the picture (ES 2.0 allows any size when sampled with clamp-to-edge and without
+// mipmaps, which is how every texture here is set up).
 //
-// Entries are keyed by the picture's pixel buffer and hold it weakly: a picture that is gone frees its
-// place at the next sweep, and after the context is lost every picture still alive is uploaded again
-// from its kept pixels. Each page keeps a small white block for untextured quads. GL thread only.
+// The first page's texture starts small and is made again, twice as big, with its pictures uploaded
+// again, when the page grows: a frame's earlier quads were batched from the old texture, which is
+// deleted once the frame is drawn (frameDrawn). After the context is lost every picture still alive is
+// uploaded again from its kept pixels, at the place it had. GL thread only.
 class Gles2TextureStore {
 public:
     Gles2TextureStore();
@@ -43,14 +44,16 @@ public:
 
     // Needs the context current: reads its limits. `smooth` picks linear sampling (else nearest).
     void start(bool smooth);
-    bool started() const { return m_pageSize > 0; }
+    bool started() const { return m_atlas != nullptr; }
 
     // The picture for `texture`, uploaded on first use; nullptr when it has no pixels or cannot be
-    // uploaded (logged once). Valid until the next sweep or rebuild.
+    // uploaded (logged once). Valid until the next call.
     const GpuPicture* pictureFor(const Texture2D* texture);
     // The white block of the page `texture` (or of the first page when `texture` is not a page).
     // Texel centre in normalised coordinates; false when no page can be made.
     bool whiteTexel(GLuint texture, GLuint& page, float& u, float& v);
+    // The frame's draw calls are out: textures replaced during it (by a page that grew) are deleted.
+    void frameDrawn();
 
     // Frees the places of pictures that are gone, empties pages nobody uses any more, and packs the live
     // pictures again when most of the pages' room is dead (never during a frame's batching).
@@ -61,46 +64,42 @@ public:
     // Deletes every GL texture (the context must still be current) and forgets the pictures.
     void release();
 
-    size_t pictureCount() const { return m_entries.size(); }
-    size_t pageCount() const { return m_pages.size(); }
-    int pageSize() const { return m_pageSize; }
+    size_t pictureCount() const { return (m_atlas ? m_atlas->pictureCount() : 0) + m_own.size(); }
+    size_t pageCount() const { return m_atlas ? m_atlas->pageCount() : 0; }
+    // The full side of a page, and the side `page` has now.
+    int pageSize() const { return m_atlas ? m_atlas->pageSize() : 0; }
+    int pageSize(size_t page) const { return m_atlas ? m_atlas->pageSize(page) : 0; }
 
 private:
-    struct Page {
-        GLuint texture = 0;
-        ShelfPacker shelves;
-        size_t livePictures = 0;
+    struct PageTexture {
+        GLuint name = 0;
+        int side = 0;
     };
-    struct Entry {
+    // A picture too big for a page, in a texture of its own.
+    struct OwnPicture {
         std::weak_ptr<const std::vector<uint8_t>> source;
-        int width = 0;
-        int height = 0;
-        int page = -1;  // index into m_pages; -1: a texture of its own
-        int x = 0;      // the picture's top-left texel in its page (inside the border)
-        int y = 0;
         GpuPicture gpu;
     };
 
-    bool upload(Entry& entry, const std::vector<uint8_t>& rgba);
-    bool place(Entry& entry);
-    int newPage();
-    void resetPage(Page& page);
-    void makePageTexture(Page& page);
+    void openAtlas(int pageSize);
+    GLuint pageTexture(size_t page);
+    void uploadInto(GLuint page, const AtlasPages::Pixels& pixels, const AtlasPages::Place& place);
+    void dropPageTextures(size_t keep);
+    const GpuPicture* ownPictureFor(const Texture2D& texture);
+    bool uploadOwn(const std::vector<uint8_t>& rgba, int width, int height, GpuPicture& gpu);
     void setSampling();
-    void forget(Entry& entry);
-    void repack();
+    void logFailure(const Texture2D& texture);
 
-    std::unordered_map<const void*, Entry> m_entries;
-    std::vector<Page> m_pages;
-    std::vector<uint8_t> m_scratch;
-    int m_pageSize = 0;
+    std::unique_ptr<AtlasPages> m_atlas;
+    std::vector<PageTexture> m_pageTextures;  // by page index
+    std::vector<GLuint> m_replaced;           // deleted at frameDrawn
+    std::unordered_map<const void*, OwnPicture> m_own;
+    std::vector<uint8_t> m_bordered;
+    GpuPicture m_picture;  // what pictureFor gave last for an atlas picture
     int m_maxTextureSize = 0;
     bool m_smooth = false;
+    bool m_sweeping = false;  // a packing uploads every picture itself
     bool m_loggedFailure = false;
-    size_t m_pagesAfterPacking = 1;  // pages in use after the last packing
-    // The last lookup, since runs of quads share a picture.
-    const void* m_lastKey = nullptr;
-    Entry* m_lastEntry = nullptr;
 };
 
 }  // namespace engine
