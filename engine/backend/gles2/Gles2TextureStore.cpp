@@ -235,7 +235,13 @@ void Gles2TextureStore::rebuild() {
     // Every GL name died with the old context.
     m_pageTextures.clear();
     m_replaced.clear();
+    const int pageSizeBefore = pageSize();
     start(m_smooth);
+    if (pageSize() != pageSizeBefore) {
+        // Placed again as they are drawn, in the new pages or textures of their own.
+        m_own.clear();
+        return;
+    }
     for (size_t page = 0; page < m_atlas->pageCount(); ++page) {
         if (m_atlas->livePictures(page) > 0)
             pageTexture(page);
