@@ -88,6 +88,18 @@ Recording record(int frames) {
     return r;
 }
 
+// An upright quad showing all of `t` at its own size, its top-left at (x, y) in design units.
+void addPicture(engine::DrawList& list, const Texture2D* t, float x, float y) {
+    engine::DrawQuad q;
+    q.texture = t;
+    const float w = float(t->pixelsWide()), h = float(t->pixelsHigh());
+    q.vertices[0] = {{x, y}, {0, h}};
+    q.vertices[1] = {{x + w, y}, {w, h}};
+    q.vertices[2] = {{x + w, y + h}, {w, 0}};
+    q.vertices[3] = {{x, y + h}, {0, 0}};
+    list.addQuad(q);
+}
+
 class Gles2Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -236,16 +248,6 @@ TEST_F(Gles2Lifecycle, PicturesComingAndGoingDoNotPileUpAtlasPages) {
     std::vector<RefPtr<Texture2D>> kept;
     RefPtr<Texture2D> passing;
     engine::DrawList list;
-    auto add = [&list](const Texture2D* t, float x, float y) {
-        engine::DrawQuad q;
-        q.texture = t;
-        const float w = float(t->pixelsWide()), h = float(t->pixelsHigh());
-        q.vertices[0] = {{x, y}, {0, h}};
-        q.vertices[1] = {{x + w, y}, {w, h}};
-        q.vertices[2] = {{x + w, y + h}, {w, 0}};
-        q.vertices[3] = {{x, y + h}, {0, 0}};
-        list.addQuad(q);
-    };
     std::vector<uint8_t> rgba;
     size_t mostPages = 0;
     for (int frame = 0; frame < 600; ++frame) {
@@ -253,9 +255,9 @@ TEST_F(Gles2Lifecycle, PicturesComingAndGoingDoNotPileUpAtlasPages) {
         if (frame % 50 == 0)
             kept.push_back(gles2_test::patternTexture(190, 190, uint8_t(100 + kept.size()), false));
         list.clear();
-        add(passing.get(), 700, 400);
+        addPicture(list, passing.get(), 700, 400);
         for (size_t i = 0; i < kept.size(); ++i)
-            add(kept[i].get(), float(i % 6) * 100, float(i / 6) * 100);
+            addPicture(list, kept[i].get(), float(i % 6) * 100, float(i / 6) * 100);
         ASSERT_TRUE(gles2_test::drawWith(renderer, harness.director().viewport(), list, rgba));
         mostPages = std::max(mostPages, renderer.textures().pageCount());
     }
@@ -269,18 +271,6 @@ TEST_F(Gles2Lifecycle, PicturesComingAndGoingDoNotPileUpAtlasPages) {
     ASSERT_TRUE(gles2_test::drawWith(fresh, harness.director().viewport(), list, expected));
     EXPECT_EQ(gles2_test::compareFrames(rgba, expected, kDesignWidth, kDesignHeight, 0).beyond, 0);
     fresh.releaseGlObjects();
-}
-
-// An upright quad showing all of `t` at its own size, its top-left at (x, y) in design units.
-void addPicture(engine::DrawList& list, const Texture2D* t, float x, float y) {
-    engine::DrawQuad q;
-    q.texture = t;
-    const float w = float(t->pixelsWide()), h = float(t->pixelsHigh());
-    q.vertices[0] = {{x, y}, {0, h}};
-    q.vertices[1] = {{x + w, y}, {w, h}};
-    q.vertices[2] = {{x + w, y + h}, {w, 0}};
-    q.vertices[3] = {{x, y + h}, {0, 0}};
-    list.addQuad(q);
 }
 
 // The first page opens small and grows when a picture needs more room, here in the middle of a frame:
