@@ -5,9 +5,11 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -84,6 +86,16 @@ std::string findManifest(const std::string& assetDir) {
 #endif
 }
 
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    return line;
+}
+
 // Everything random follows one seeded sequence, whatever the game seeds the shared generator with.
 void fixSeed(long seed) {
     static engine::Rand48* fixed = nullptr;
@@ -102,6 +114,8 @@ public:
 
 private:
     bool setUp();
+    // The set-up that needs no window: the save, the pack, the configuration server.
+    bool prepare(const std::string& dataDir, const std::function<void(std::string)>& warn);
     void tearDown();
     void frame();
     bool capture(std::vector<uint8_t>& rgba, int& w, int& h);
@@ -135,6 +149,7 @@ private:
     std::unique_ptr<GameApplication> m_app;
     std::unique_ptr<Autoplay> m_autoplay;
     int m_serverPort = 0;
+    std::string m_configHost;
     engine::ManualClock m_virtualClock;
     double m_elapsed = 0;
     // In a window: the game time its frames have run (each frame's step is capped, so on a slow
@@ -144,6 +159,56 @@ private:
     double m_speed = 1;
     std::chrono::steady_clock::time_point m_realStart;
 };
+
+bool Session::prepare(const std::string& dataDir, const std::function<void(std::string)>& warn) {
+    if (!engine::Settings::shared().open(dataDir)) {
+        warn(formatted("bingo: cannot use the data folder %s; progress will not be kept", dataDir.c_str()));
+    }
+
+    std::error_code ec;
+    const std::string assetDir = findAssetDir(m_o, m_argv0);
+    if (!fs::exists(assetDir, ec)) {
+        warn(formatted("bingo: no asset pack at %s (build the 'assets' target); drawing placeholders",
+                       assetDir.c_str()));
+    }
+    if (fs::is_regular_file(assetDir, ec)) {
+        // A zip archive laid out as an app's assets, read as the phone reads its package.
+        if (!engine::FileUtils::shared().setResourceArchive(assetDir))
+            warn(
+                formatted("bingo: cannot open the asset archive %s; drawing placeholders", assetDir.c_str()));
+    } else {
+        engine::FileUtils::shared().setResourceRoot(assetDir);
+    }
+    installManifestSizes(findManifest(assetDir));
+    if (!m_o.headless) {
+        // The first scene's pictures are decoded on the texture worker while the window opens.
+        for (const std::string& picture : CheckNetworkSceneLayer::buildPictures())
+            engine::TextureCache::shared().prefetch(picture);
+    }
+
+    if (auto* host = dynamic_cast<DesktopPlatformHost*>(&PlatformAPI::host()))
+        host->setDeviceIdentifier(m_o.deviceId);
+
+    if (!m_o.configUrl.empty()) {
+        m_configHost = configHostFromUrl(m_o.configUrl);
+    } else {
+        m_server = std::make_unique<configserver::ConfigServer>();
+        if (!m_server->start(0)) {
+            warn(formatted("bingo: cannot start the embedded configuration server on 127.0.0.1"));
+            return false;
+        }
+        m_configHost = m_server->hostUrl();
+        if (!m_o.tourDir.empty()) {
+            // The tour pictures the check scene and its connection-error dialog first (see the route).
+            m_server->setStatus(503);
+            m_server->holdReplies();
+        }
+    }
+    DataCenterEx::setConfigServerHost(m_configHost);
+    if (m_o.seed)
+        fixSeed(*m_o.seed);
+    return true;
+}
 
 bool Session::setUp() {
     engine::TaskQueue::shared().bindGameThread();
@@ -175,59 +240,35 @@ bool Session::setUp() {
                    dataDir.c_str());
     }
     engine::FileUtils::shared().setWritablePath(dataDir);
-    if (!engine::Settings::shared().open(dataDir)) {
-        m_log.warn("bingo: cannot use the data folder %s; progress will not be kept", dataDir.c_str());
-    }
-
-    const std::string assetDir = findAssetDir(m_o, m_argv0);
-    if (!fs::exists(assetDir, ec)) {
-        m_log.warn("bingo: no asset pack at %s (build the 'assets' target); drawing placeholders",
-                   assetDir.c_str());
-    }
-    if (fs::is_regular_file(assetDir, ec)) {
-        // A zip archive laid out as an app's assets, read as the phone reads its package.
-        if (!engine::FileUtils::shared().setResourceArchive(assetDir))
-            m_log.warn("bingo: cannot open the asset archive %s; drawing placeholders", assetDir.c_str());
+    // In a window, what the game needs before its first frame but the window does not is done meanwhile
+    // on a thread of its own (opening the display takes most of the start); headless, first, as ever.
+    // Its warnings are printed once it is done: while the display opens, stderr is captured.
+    bool prepared = false;
+    std::vector<std::string> warnings;
+    std::thread preparing;
+    if (m_o.headless) {
+        prepared = prepare(dataDir, [this](const std::string& line) { m_log.warn("%s", line.c_str()); });
     } else {
-        engine::FileUtils::shared().setResourceRoot(assetDir);
+        preparing = std::thread([&] {
+            prepared =
+                prepare(dataDir, [&warnings](std::string line) { warnings.push_back(std::move(line)); });
+        });
     }
-    installManifestSizes(findManifest(assetDir));
-    if (!m_o.headless) {
-        // The first scene's pictures are decoded on the texture worker while the window opens.
-        for (const std::string& picture : CheckNetworkSceneLayer::buildPictures())
-            engine::TextureCache::shared().prefetch(picture);
-    }
-
-    if (auto* host = dynamic_cast<DesktopPlatformHost*>(&PlatformAPI::host()))
-        host->setDeviceIdentifier(m_o.deviceId);
-
-    std::string configHost;
-    if (!m_o.configUrl.empty()) {
-        configHost = configHostFromUrl(m_o.configUrl);
-    } else {
-        m_server = std::make_unique<configserver::ConfigServer>();
-        if (!m_server->start(0)) {
-            m_log.warn("bingo: cannot start the embedded configuration server on 127.0.0.1");
-            return false;
-        }
-        configHost = m_server->hostUrl();
-        if (!m_o.tourDir.empty()) {
-            // The tour pictures the check scene and its connection-error dialog first (see the route).
-            m_server->setStatus(503);
-            m_server->holdReplies();
-        }
-    }
-    DataCenterEx::setConfigServerHost(configHost);
-    if (m_o.seed)
-        fixSeed(*m_o.seed);
 
     std::string error;
     const auto kind =
         m_o.renderer == "gles2" ? engine::DesktopRendererKind::Gles2 : engine::DesktopRendererKind::Sdl;
     if (m_o.headless) {
+        if (!prepared)
+            return false;
         m_platform = engine::DesktopPlatform::createOffscreen(m_o.width, m_o.height, &error, kind);
     } else {
         m_platform = engine::DesktopPlatform::createWindow("Bingo", m_o.width, m_o.height, &error, kind);
+        preparing.join();
+        for (const std::string& warning : warnings)
+            m_log.warn("%s", warning.c_str());
+        if (!prepared)
+            return false;
         if (m_platform) {
             // The phone's sound path (OpenAL Soft, Ogg Vorbis), opened once the first frame is on the
             // screen (the sound server's libraries would delay it). The libraries print their complaints
@@ -269,7 +310,7 @@ bool Session::setUp() {
     }
     m_log.say("bingo: %s %dx%d, configuration from %s", m_o.headless ? "headless at" : "a window of",
               m_o.width, m_o.height,
-              m_server ? ("the embedded server at " + configHost).c_str() : configHost.c_str());
+              m_server ? ("the embedded server at " + m_configHost).c_str() : m_configHost.c_str());
     // The same TrueType rasterizer as the phone and the browser, reading the fonts from the pack.
     m_fonts = std::make_unique<engine::TrueTypeFontRasterizer>();
     engine::FontRasterizer::install(m_fonts.get());
