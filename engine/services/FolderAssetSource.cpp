@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "engine/services/AssetSource.h"
 
@@ -40,7 +40,23 @@ std::optional<std::vector<uint8_t>> FolderAssetSource::read(const std::string& n
     if (!in) {
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in blocks, not a character at a time through a stream iterator (that took most of a
+    // millisecond for a font file on the start's path). The file's size is only a hint: it may change.
+    std::vector<uint8_t> bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.clear();
+    in.seekg(0, std::ios::beg);
+    in.clear();
+    constexpr size_t kBlock = 64 * 1024;
+    bytes.reserve(size > 0 ? static_cast<size_t>(size) + 1 : kBlock);
+    while (in) {
+        const size_t had = bytes.size();
+        const size_t room = std::max(kBlock, bytes.capacity() - had);
+        bytes.resize(had + room);
+        in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(room));
+        bytes.resize(had + static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) {
         return std::nullopt;
     }

@@ -44,6 +44,7 @@
 #include "engine/services/Settings.h"
 #include "engine/services/TextureCache.h"
 #include "engine/ui/TrueTypeFontRasterizer.h"
+#include "persist/SaveCipher.h"
 #include "store/DesktopPurchaseFlow.h"
 
 namespace fs = std::filesystem;
@@ -184,6 +185,10 @@ bool Session::prepare(const std::string& dataDir, const std::function<void(std::
         // The first scene's pictures are decoded on the texture worker while the window opens.
         for (const std::string& picture : CheckNetworkSceneLayer::buildPictures())
             engine::TextureCache::shared().prefetch(picture);
+        // So is the face of its text, and the cipher its first save is sealed with is looked up.
+        m_fonts = std::make_unique<engine::TrueTypeFontRasterizer>();
+        m_fonts->hasFace("Arial");
+        SaveCipher::prepareBlocks();
     }
 
     if (auto* host = dynamic_cast<DesktopPlatformHost*>(&PlatformAPI::host()))
@@ -312,7 +317,8 @@ bool Session::setUp() {
               m_o.width, m_o.height,
               m_server ? ("the embedded server at " + m_configHost).c_str() : m_configHost.c_str());
     // The same TrueType rasterizer as the phone and the browser, reading the fonts from the pack.
-    m_fonts = std::make_unique<engine::TrueTypeFontRasterizer>();
+    if (!m_fonts)
+        m_fonts = std::make_unique<engine::TrueTypeFontRasterizer>();
     engine::FontRasterizer::install(m_fonts.get());
     m_platform->attachToDirector();
 

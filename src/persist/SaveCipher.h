@@ -25,6 +25,9 @@ public:
     // None when the value does not decode to exactly one block.
     static std::optional<std::string> open(const Key& key, const std::string& stored);
 
+    // Looks the block cipher's implementation up now instead of at the first record sealed or opened
+    // (OpenSSL's first lookup sets the library up, about a millisecond). Any thread, any number of times.
+    static void prepareBlocks();
     static bool encryptBlock(const Key& key, const Block& plain, Block& cipher);
     static bool decryptBlock(const Key& key, const Block& cipher, Block& plain);
 };

@@ -42,6 +42,10 @@ bool runCipher(const SaveCipher::Key& key, const SaveCipher::Block& in, SaveCiph
 
 // The blocks through OpenSSL's libcrypto (every build that has it; SaveCipherPortableBlocks.cpp is the
 // browser's).
+void SaveCipher::prepareBlocks() {
+    aes128Ecb();
+}
+
 bool SaveCipher::encryptBlock(const Key& key, const Block& plain, Block& cipher) {
     return runCipher(key, plain, cipher, true);
 }
