@@ -244,10 +244,6 @@ bool Session::setUp() {
         m_log.warn("bingo: cannot write the diagnostic log in %s; it is left out (--verbose prints it)",
                    dataDir.c_str());
     }
-    // The display opens while this is the process's only thread (see openDisplay): before the set-up
-    // below starts the save's flusher, the texture worker and the configuration server.
-    std::string displayError;
-    const bool displayOpen = m_o.headless || engine::DesktopPlatform::openDisplay(&displayError);
     engine::FileUtils::shared().setWritablePath(dataDir);
     // In a window, what the game needs before its first frame but the window does not is done meanwhile
     // on a thread of its own (opening the display takes most of the start); headless, first, as ever.
@@ -272,10 +268,7 @@ bool Session::setUp() {
             return false;
         m_platform = engine::DesktopPlatform::createOffscreen(m_o.width, m_o.height, &error, kind);
     } else {
-        if (displayOpen)
-            m_platform = engine::DesktopPlatform::createWindow("Bingo", m_o.width, m_o.height, &error, kind);
-        else
-            error = displayError;
+        m_platform = engine::DesktopPlatform::createWindow("Bingo", m_o.width, m_o.height, &error, kind);
         preparing.join();
         for (const std::string& warning : warnings)
             m_log.warn("%s", warning.c_str());

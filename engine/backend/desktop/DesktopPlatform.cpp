@@ -49,43 +49,7 @@ SDL_GLContext createEsContext(SDL_Window* window) {
     return nullptr;
 }
 
-// Set by openDisplay until createWindow takes the display over.
-bool displayOpenedAhead = false;
-
-// SDL's video (and events) on a display someone can see; false with the reason in *error otherwise.
-bool initVideo(std::string* error) {
-    routeSdlLogToEngineLog();
-    bool started = false;
-    {
-        // Probing for a display makes the display libraries complain on stderr (Wayland without
-        // XDG_RUNTIME_DIR, ...).
-        StderrToEngineLog quiet("display library: ");
-        started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    }
-    if (!started) {
-        if (error)
-            *error = std::string("cannot open a display: ") + SDL_GetError();
-        return false;
-    }
-    if (!DesktopPlatform::isRealDisplayDriver(SDL_GetCurrentVideoDriver())) {
-        // With no X11 or Wayland display SDL falls back to its offscreen driver: the "window" would
-        // exist, but nobody could see it.
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        if (error)
-            *error = DesktopPlatform::kNoDisplayFound;
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
-
-bool DesktopPlatform::openDisplay(std::string* error) {
-    if (displayOpenedAhead)
-        return true;
-    displayOpenedAhead = initVideo(error);
-    return displayOpenedAhead;
-}
 
 bool DesktopPlatform::isRealDisplayDriver(const char* driver) {
     if (!driver)
@@ -101,12 +65,26 @@ bool DesktopPlatform::isRealDisplayDriver(const char* driver) {
 std::unique_ptr<DesktopPlatform> DesktopPlatform::createWindow(const std::string& title, int width,
                                                                int height, std::string* error,
                                                                DesktopRendererKind kind) {
-    if (!initVideo(error))
+    routeSdlLogToEngineLog();
+    bool started = false;
+    {
+        // Probing for a display makes the display libraries complain on stderr (Wayland without
+        // XDG_RUNTIME_DIR, ...).
+        StderrToEngineLog quiet("display library: ");
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    }
+    if (!started) {
+        if (error)
+            *error = std::string("cannot open a display: ") + SDL_GetError();
         return nullptr;
-    if (displayOpenedAhead) {
-        // The window holds the display from here: one reference, released with it.
+    }
+    if (!isRealDisplayDriver(SDL_GetCurrentVideoDriver())) {
+        // With no X11 or Wayland display SDL falls back to its offscreen driver: the "window" would
+        // exist, but nobody could see it.
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        displayOpenedAhead = false;
+        if (error)
+            *error = kNoDisplayFound;
+        return nullptr;
     }
     std::unique_ptr<DesktopPlatform> p(new DesktopPlatform);
     p->m_ownsVideo = true;

@@ -32,12 +32,6 @@ public:
     // The reason createWindow gives when there is no display at all (no X11, no Wayland).
     static constexpr const char* kNoDisplayFound = "no display found";
 
-    // Opens the display ahead of createWindow, which takes it over (a second call does nothing). The
-    // display libraries read their tables (the input method's, the locale's) through C streams a
-    // character at a time, which the C library locks only once the process has a second thread: a
-    // host that starts threads before its window opens the display first. False (and the reason in
-    // *error, as createWindow would give it) when no display can be opened.
-    static bool openDisplay(std::string* error);
     // A window of the given size; nullptr (and the reason in *error) if no display can be opened.
     static std::unique_ptr<DesktopPlatform> createWindow(const std::string& title, int width, int height,
                                                          std::string* error,
