@@ -87,13 +87,19 @@ std::string findManifest(const std::string& assetDir) {
 #endif
 }
 
+// A warning's text, to be printed later (see setUp).
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string formatted(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    char line[1024];
-    std::vsnprintf(line, sizeof line, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
+    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(line.data(), line.size() + 1, format, again);
+    va_end(again);
     return line;
 }
 
