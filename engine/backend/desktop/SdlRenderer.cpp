@@ -269,7 +269,9 @@ void SdlRenderer::beginFrame(const Viewport& viewport) {
     SDL_RenderClear(m_renderer);
 }
 
-SDL_Texture* SdlRenderer::pageTexture(size_t page) {
+SDL_Texture* SdlRenderer::pageTexture(size_t page, bool* filled) {
+    if (filled)
+        *filled = false;
     if (m_pageTextures.size() <= page) {
         m_pageTextures.resize(page + 1, nullptr);
         m_pageSides.resize(page + 1, 0);
@@ -302,6 +304,8 @@ SDL_Texture* SdlRenderer::pageTexture(size_t page) {
                             [this, made](const AtlasPages::Pixels& pixels, const AtlasPages::Place& place) {
                                 uploadInto(made, pixels, place);
                             });
+        if (filled)
+            *filled = true;
     }
     return made;
 }
@@ -329,12 +333,11 @@ bool SdlRenderer::atlasSourceFor(const Texture2D* texture, AtlasSource& source) 
         return false;
     const size_t index = size_t(place->page);
     // A page that grew for this picture is filled again from all of its pictures, this one included.
-    const bool grows = index < m_pageTextures.size() && m_pageTextures[index] &&
-                       m_pageSides[index] != m_atlas->pageSize(index);
-    SDL_Texture* page = pageTexture(index);
+    bool filled = false;
+    SDL_Texture* page = pageTexture(index, &filled);
     if (!page)
         return false;
-    if (placedNow && !grows)
+    if (placedNow && !filled)
         uploadInto(page, texture->pixels(), *place);
     source.texture = page;
     source.originX = float(place->x);

@@ -98,8 +98,9 @@ private:
     };
     bool atlasSourceFor(const Texture2D* texture, AtlasSource& source);
     // The texture of `page` at the size the page has now; a page that grew gets a new one, holding its
-    // pictures again (the old one lasts the frame: quads queued before still draw from it).
-    SDL_Texture* pageTexture(size_t page);
+    // pictures again (the old one lasts the frame: quads queued before still draw from it), and then
+    // `filled` is set.
+    SDL_Texture* pageTexture(size_t page, bool* filled = nullptr);
     void uploadToPage(const AtlasPages::Pixels& pixels, const AtlasPages::Place& place);
     void uploadInto(SDL_Texture* page, const AtlasPages::Pixels& pixels, const AtlasPages::Place& place);
     void sweepAtlas();

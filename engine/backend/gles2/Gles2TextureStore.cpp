@@ -54,7 +54,9 @@ void Gles2TextureStore::setSampling() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-GLuint Gles2TextureStore::pageTexture(size_t page) {
+GLuint Gles2TextureStore::pageTexture(size_t page, bool* filled) {
+    if (filled)
+        *filled = false;
     if (m_pageTextures.size() <= page)
         m_pageTextures.resize(page + 1);
     const int side = m_atlas->pageSize(page);
@@ -83,6 +85,8 @@ GLuint Gles2TextureStore::pageTexture(size_t page) {
                             [this, name](const AtlasPages::Pixels& pixels, const AtlasPages::Place& place) {
                                 uploadInto(name, pixels, place);
                             });
+        if (filled)
+            *filled = true;
     }
     return name;
 }
@@ -166,14 +170,13 @@ const GpuPicture* Gles2TextureStore::pictureFor(const Texture2D* texture) {
     const size_t index = size_t(place->page);
     const int side = m_atlas->pageSize(index);
     // A page new or grown for this picture gets its texture made with every picture on it, this one too.
-    const bool ready =
-        index < m_pageTextures.size() && m_pageTextures[index].name && m_pageTextures[index].side == side;
-    const GLuint page = ready ? m_pageTextures[index].name : pageTexture(index);
+    bool filled = false;
+    const GLuint page = pageTexture(index, &filled);
     if (!page) {
         logFailure(*texture);
         return nullptr;
     }
-    if (placedNow && ready)
+    if (placedNow && !filled)
         uploadInto(page, texture->pixels(), *place);
     m_picture.texture = page;
     m_picture.inAtlas = true;

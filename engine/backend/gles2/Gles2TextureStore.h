@@ -82,7 +82,10 @@ private:
     };
 
     void openAtlas(int pageSize);
-    GLuint pageTexture(size_t page);
+    // The texture of `page` at the size the page has now. One made now (a new page, one that grew, after
+    // a lost context) gets every picture of the page uploaded, and then `filled` is set (not while a
+    // packing uploads each picture itself). 0 when it cannot be made.
+    GLuint pageTexture(size_t page, bool* filled = nullptr);
     void uploadInto(GLuint page, const AtlasPages::Pixels& pixels, const AtlasPages::Place& place);
     void dropPageTextures(size_t keep);
     const GpuPicture* ownPictureFor(const Texture2D& texture);
