@@ -5,11 +5,9 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <thread>
 
@@ -87,22 +85,6 @@ std::string findManifest(const std::string& assetDir) {
 #endif
 }
 
-// A warning's text, to be printed later (see setUp).
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(line.data(), line.size() + 1, format, again);
-    va_end(again);
-    return line;
-}
-
 // Everything random follows one seeded sequence, whatever the game seeds the shared generator with.
 void fixSeed(long seed) {
     static engine::Rand48* fixed = nullptr;
@@ -122,7 +104,7 @@ public:
 private:
     bool setUp();
     // The set-up that needs no window: the save, the pack, the configuration server.
-    bool prepare(const std::string& dataDir, const std::function<void(std::string)>& warn);
+    bool prepare(const std::string& dataDir);
     void tearDown();
     void frame();
     bool capture(std::vector<uint8_t>& rgba, int& w, int& h);
@@ -167,22 +149,21 @@ private:
     std::chrono::steady_clock::time_point m_realStart;
 };
 
-bool Session::prepare(const std::string& dataDir, const std::function<void(std::string)>& warn) {
+bool Session::prepare(const std::string& dataDir) {
     if (!engine::Settings::shared().open(dataDir)) {
-        warn(formatted("bingo: cannot use the data folder %s; progress will not be kept", dataDir.c_str()));
+        m_log.warn("bingo: cannot use the data folder %s; progress will not be kept", dataDir.c_str());
     }
 
     std::error_code ec;
     const std::string assetDir = findAssetDir(m_o, m_argv0);
     if (!fs::exists(assetDir, ec)) {
-        warn(formatted("bingo: no asset pack at %s (build the 'assets' target); drawing placeholders",
-                       assetDir.c_str()));
+        m_log.warn("bingo: no asset pack at %s (build the 'assets' target); drawing placeholders",
+                   assetDir.c_str());
     }
     if (fs::is_regular_file(assetDir, ec)) {
         // A zip archive laid out as an app's assets, read as the phone reads its package.
         if (!engine::FileUtils::shared().setResourceArchive(assetDir))
-            warn(
-                formatted("bingo: cannot open the asset archive %s; drawing placeholders", assetDir.c_str()));
+            m_log.warn("bingo: cannot open the asset archive %s; drawing placeholders", assetDir.c_str());
     } else {
         engine::FileUtils::shared().setResourceRoot(assetDir);
     }
@@ -205,7 +186,7 @@ bool Session::prepare(const std::string& dataDir, const std::function<void(std::
     } else {
         m_server = std::make_unique<configserver::ConfigServer>();
         if (!m_server->start(0)) {
-            warn(formatted("bingo: cannot start the embedded configuration server on 127.0.0.1"));
+            m_log.warn("bingo: cannot start the embedded configuration server on 127.0.0.1");
             return false;
         }
         m_configHost = m_server->hostUrl();
@@ -255,15 +236,12 @@ bool Session::setUp() {
     // on a thread of its own (opening the display takes most of the start); headless, first, as ever.
     // Its warnings are printed once it is done: while the display opens, stderr is captured.
     bool prepared = false;
-    std::vector<std::string> warnings;
     std::thread preparing;
     if (m_o.headless) {
-        prepared = prepare(dataDir, [this](const std::string& line) { m_log.warn("%s", line.c_str()); });
+        prepared = prepare(dataDir);
     } else {
-        preparing = std::thread([&] {
-            prepared =
-                prepare(dataDir, [&warnings](std::string line) { warnings.push_back(std::move(line)); });
-        });
+        m_log.holdWarnings();
+        preparing = std::thread([&] { prepared = prepare(dataDir); });
     }
 
     std::string error;
@@ -276,8 +254,7 @@ bool Session::setUp() {
     } else {
         m_platform = engine::DesktopPlatform::createWindow("Bingo", m_o.width, m_o.height, &error, kind);
         preparing.join();
-        for (const std::string& warning : warnings)
-            m_log.warn("%s", warning.c_str());
+        m_log.releaseWarnings();
         if (!prepared)
             return false;
         if (m_platform) {

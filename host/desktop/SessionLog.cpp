@@ -54,8 +54,35 @@ void SessionLog::say(const char* format, ...) {
 void SessionLog::warn(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string line = formatLine(format, args);
+    std::string line = formatLine(format, args);
     va_end(args);
+    {
+        std::lock_guard lock(m_heldMutex);
+        if (m_holding) {
+            m_held.push_back(std::move(line));
+            return;
+        }
+    }
+    printWarning(line);
+}
+
+void SessionLog::holdWarnings() {
+    std::lock_guard lock(m_heldMutex);
+    m_holding = true;
+}
+
+void SessionLog::releaseWarnings() {
+    std::vector<std::string> held;
+    {
+        std::lock_guard lock(m_heldMutex);
+        m_holding = false;
+        held.swap(m_held);
+    }
+    for (const std::string& line : held)
+        printWarning(line);
+}
+
+void SessionLog::printWarning(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
     m_file.write(line);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/services/LogFile.h"
 
@@ -27,9 +29,18 @@ public:
     // The program's own lines, on the console (stdout; warn: stderr) and in the log file.
     void say(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // From holdWarnings until releaseWarnings, warn() keeps its lines (from any thread) and
+    // releaseWarnings prints them in order: while a window opens, stderr is captured into the log.
+    void holdWarnings();
+    void releaseWarnings();
 
 private:
+    void printWarning(const std::string& line);
+
     engine::LogFile m_file;
     bool m_verbose;
     bool m_stdoutForResults = false;
+    std::mutex m_heldMutex;
+    bool m_holding = false;
+    std::vector<std::string> m_held;
 };
