@@ -1,6 +1,5 @@
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <fstream>
 
 #include "engine/services/AssetSource.h"
@@ -41,20 +40,18 @@ std::optional<std::vector<uint8_t>> FolderAssetSource::read(const std::string& n
         return std::nullopt;
     }
     // Read in blocks, not a character at a time through a stream iterator (that took most of a
-    // millisecond for a font file on the start's path). The file's size is only a hint: it may change.
-    std::vector<uint8_t> bytes;
+    // millisecond for a font file on the start's path). The file's size only sizes the first block (one
+    // more byte, to see its end): the file may change meanwhile.
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    in.clear();
+    in.clear();  // a size that could not be told leaves the first block at kBlock
     in.seekg(0, std::ios::beg);
-    in.clear();
     constexpr size_t kBlock = 64 * 1024;
-    bytes.reserve(size > 0 ? static_cast<size_t>(size) + 1 : kBlock);
-    while (in) {
+    std::vector<uint8_t> bytes;
+    for (size_t block = size > 0 ? static_cast<size_t>(size) + 1 : kBlock; in; block = kBlock) {
         const size_t had = bytes.size();
-        const size_t room = std::max(kBlock, bytes.capacity() - had);
-        bytes.resize(had + room);
-        in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(room));
+        bytes.resize(had + block);
+        in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(block));
         bytes.resize(had + static_cast<size_t>(in.gcount()));
     }
     if (in.bad()) {
