@@ -518,6 +518,20 @@ std::vector<engine::DrawList> recordDrawLists(Stage& stage,
     return lists;
 }
 
+// The stage's next frames as precomputed SDL calls for the direct loops (and as draw lists in `lists`,
+// when given).
+std::vector<RecordedFrame> recordDirectFrames(Stage& stage,
+                                              std::vector<engine::RefPtr<engine::Texture2D>>& keep,
+                                              std::vector<engine::DrawList>* lists = nullptr) {
+    std::vector<RecordedFrame> frames;
+    std::vector<engine::DrawList> recorded = recordDrawLists(stage, keep, [&](const engine::DrawList& list) {
+        frames.push_back(record(list, engine::Director::getInstance()->viewport(), stage.renderer()));
+    });
+    if (lists)
+        *lists = std::move(recorded);
+    return frames;
+}
+
 void setFrameCounters(benchmark::State& state, size_t quads, size_t calls) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["quads"] = double(quads);
@@ -551,12 +565,9 @@ void directFrames(benchmark::State& state, SceneBuilder build, DirectKind kind) 
         return;
     }
     // The engine plays the scene once; its frames become precomputed SDL calls.
-    std::vector<RecordedFrame> frames;
     std::vector<engine::RefPtr<engine::Texture2D>> keep;
-    const std::vector<engine::DrawList> lists =
-        recordDrawLists(stage, keep, [&](const engine::DrawList& list) {
-            frames.push_back(record(list, engine::Director::getInstance()->viewport(), stage.renderer()));
-        });
+    std::vector<engine::DrawList> lists;
+    const std::vector<RecordedFrame> frames = recordDirectFrames(stage, keep, &lists);
     const engine::Viewport viewport = engine::Director::getInstance()->viewport();
     SDL_Renderer* sdl = stage.sdl();
     size_t next = 0;
@@ -598,11 +609,8 @@ void engineVersusDirect(benchmark::State& state, SceneBuilder build, Target targ
         state.SkipWithError(stage.error().c_str());
         return;
     }
-    std::vector<RecordedFrame> frames;
     std::vector<engine::RefPtr<engine::Texture2D>> keep;
-    recordDrawLists(stage, keep, [&](const engine::DrawList& list) {
-        frames.push_back(record(list, engine::Director::getInstance()->viewport(), stage.renderer()));
-    });
+    const std::vector<RecordedFrame> frames = recordDirectFrames(stage, keep);
     SDL_Renderer* sdl = stage.sdl();
     // Every texture the direct loops use uploaded before anything is timed.
     for (const RecordedFrame& frame : frames) {
@@ -726,6 +734,12 @@ void gles2VersusDirect(benchmark::State& state, SceneBuilder build) {
     state.counters["gles2_over_direct"] = directSeconds > 0 ? gles2Seconds / directSeconds : 0;
 }
 
+// A run's counter, 0 when it has none.
+double counterOf(const benchmark::BenchmarkReporter::Run& run, const char* key) {
+    auto found = run.counters.find(key);
+    return found == run.counters.end() ? 0.0 : double(found->second);
+}
+
 // Prints engine / fastest direct for each scene after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -741,38 +755,28 @@ public:
             const bool summary =
                 run.run_type == Run::RT_Aggregate ? run.aggregate_name == "mean" : run.repetitions <= 1;
             if (name.find("/gles2_vs_direct") != std::string::npos && summary) {
-                auto counter = [&run](const char* key) {
-                    auto found = run.counters.find(key);
-                    return found == run.counters.end() ? 0.0 : double(found->second);
-                };
-                m_gles2Lines.push_back(name.substr(0, name.find('/')) + ": gles2 " +
-                                       std::to_string(int(counter("gles2_draw_calls"))) +
-                                       " draw calls (goal <= 8), direct loop " +
-                                       std::to_string(int(counter("direct_draw_calls"))) +
-                                       "; CPU per frame " + std::to_string(counter("gles2_cpu_us")) +
-                                       " us against " + std::to_string(counter("direct_cpu_us")) +
-                                       " us: gles2_over_direct = " +
-                                       std::to_string(counter("gles2_over_direct")) + " (goal <= 1.15)");
+                m_gles2Lines.push_back(
+                    name.substr(0, name.find('/')) + ": gles2 " +
+                    std::to_string(int(counterOf(run, "gles2_draw_calls"))) +
+                    " draw calls (goal <= 8), direct loop " +
+                    std::to_string(int(counterOf(run, "direct_draw_calls"))) + "; CPU per frame " +
+                    std::to_string(counterOf(run, "gles2_cpu_us")) + " us against " +
+                    std::to_string(counterOf(run, "direct_cpu_us")) + " us: gles2_over_direct = " +
+                    std::to_string(counterOf(run, "gles2_over_direct")) + " (goal <= 1.15)");
             }
             if (summary && (name.rfind("BM_RealRoundScene/engine_vs_direct", 0) == 0 ||
                             name.rfind("BM_RealRoundScene/window_vs_direct", 0) == 0)) {
                 const bool window = name.find("window") != std::string::npos;
-                auto counter = [&run](const char* key) {
-                    auto found = run.counters.find(key);
-                    return found == run.counters.end() ? 0.0 : double(found->second);
-                };
                 SideBySideFigures& figures = window ? m_window : m_software;
                 figures.seen = true;
-                figures.overDirect = counter("engine_over_direct");
-                figures.engineUs = counter("engine_us");
-                figures.directUs = std::min(counter("direct_geometry_us"), counter("direct_copyex_us"));
-                figures.calls = counter("draw_calls");
+                figures.overDirect = counterOf(run, "engine_over_direct");
+                figures.engineUs = counterOf(run, "engine_us");
+                figures.directUs =
+                    std::min(counterOf(run, "direct_geometry_us"), counterOf(run, "direct_copyex_us"));
+                figures.calls = counterOf(run, "draw_calls");
             }
-            if (name == "BM_RealRoundScene/engine" && summary) {
-                auto found = run.counters.find("sdl_software_draw_calls");
-                if (found != run.counters.end())
-                    m_realRoundCalls = double(found->second);
-            }
+            if (name == "BM_RealRoundScene/engine" && summary)
+                m_realRoundCalls = counterOf(run, "sdl_software_draw_calls");
             const std::string base = name.substr(0, name.find("_mean"));
             if (run.run_type == Run::RT_Aggregate || !m_seenMean.count(base))
                 m_times[base] = run.GetAdjustedRealTime();
