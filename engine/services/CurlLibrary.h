@@ -5,7 +5,7 @@
 namespace engine {
 
 // The libcurl functions the HTTP transport calls. Where libcurl is opened on demand
-// (ENGINE_CURL_ON_DEMAND, set by the build: a desktop program, whose window would otherwise wait for libcurl
+// (ENGINE_LIBRARIES_ON_DEMAND, set by the build: a desktop program, whose window would otherwise wait for libcurl
 // and the two dozen libraries it pulls in: Kerberos, LDAP, GnuTLS, SSH...), the first call opens it and looks
 // the functions up; elsewhere (a statically linked phone library) they are the linked functions.
 struct CurlLibrary {
