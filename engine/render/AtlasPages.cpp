@@ -169,18 +169,33 @@ void AtlasPages::repack(const Upload& upload) {
     m_pagesAfterPacking = std::max<size_t>(m_pages.size(), 1);
 }
 
-void AtlasPages::bordered(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out) {
-    const int bw = width + 2 * kBorder, bh = height + 2 * kBorder;
-    out.resize(size_t(bw) * size_t(bh) * 4);
-    for (int row = 0; row < bh; ++row) {
-        const int sourceRow = std::clamp(row - kBorder, 0, height - 1);
-        const uint8_t* source = rgba + size_t(sourceRow) * size_t(width) * 4;
-        uint8_t* target = out.data() + size_t(row) * size_t(bw) * 4;
-        for (int i = 0; i < kBorder; ++i) {
-            std::memcpy(target + 4 * size_t(i), source, 4);
-            std::memcpy(target + 4 * (size_t(kBorder + width + i)), source + size_t(width - 1) * 4, 4);
+void AtlasPages::uploadBordered(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& scratch,
+                                const RectUpload& upload) {
+    upload(0, 0, width, height, rgba);
+    const size_t rowBytes = size_t(width) * 4;
+    const int borderedWidth = width + 2 * kBorder;
+    // Top and bottom: the first and last rows, their end texels repeated outwards, kBorder times over.
+    scratch.resize(std::max(size_t(borderedWidth) * kBorder, size_t(height) * kBorder) * 4);
+    for (const int sourceRow : {0, height - 1}) {
+        const uint8_t* source = rgba + size_t(sourceRow) * rowBytes;
+        for (int line = 0; line < kBorder; ++line) {
+            uint8_t* target = scratch.data() + size_t(line) * size_t(borderedWidth) * 4;
+            for (int i = 0; i < kBorder; ++i) {
+                std::memcpy(target + 4 * size_t(i), source, 4);
+                std::memcpy(target + 4 * size_t(kBorder + width + i), source + rowBytes - 4, 4);
+            }
+            std::memcpy(target + 4 * size_t(kBorder), source, rowBytes);
         }
-        std::memcpy(target + 4 * size_t(kBorder), source, size_t(width) * 4);
+        upload(-kBorder, sourceRow == 0 ? -kBorder : height, borderedWidth, kBorder, scratch.data());
+    }
+    // Left and right: the first and last column of each row, repeated outwards.
+    for (const int sourceColumn : {0, width - 1}) {
+        for (int row = 0; row < height; ++row) {
+            const uint8_t* source = rgba + size_t(row) * rowBytes + size_t(sourceColumn) * 4;
+            for (int i = 0; i < kBorder; ++i)
+                std::memcpy(scratch.data() + (size_t(row) * kBorder + size_t(i)) * 4, source, 4);
+        }
+        upload(sourceColumn == 0 ? -kBorder : width, 0, kBorder, height, scratch.data());
     }
 }
 

@@ -73,8 +73,13 @@ public:
     // Texel centre of the white block of `page`, in normalised page coordinates.
     float whiteTexel(size_t page) const { return (float(kWhiteBlock) / 2) / float(pageSize(page)); }
 
-    // `rgba` (width × height) with its edge copied kBorder texels outwards on every side.
-    static void bordered(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out);
+    // Hands `upload` the rectangles that make `rgba` (width × height) with its edge copied kBorder texels
+    // outwards on every side: the picture itself, straight from `rgba`, then the four edges, built in
+    // `scratch`. Each as (x, y, w, h, texels) relative to the picture's top-left corner, its rows packed
+    // (w × 4 bytes), which every renderer can upload as it is; no copy of the whole picture is made.
+    using RectUpload = std::function<void(int x, int y, int w, int h, const uint8_t* texels)>;
+    static void uploadBordered(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& scratch,
+                               const RectUpload& upload);
     // The white block's pixels.
     static std::vector<uint8_t> whiteBlock();
 

@@ -187,10 +187,19 @@ TEST(AtlasPages, ABorderedPictureRepeatsItsEdgeTexels) {
     static_assert(AtlasPages::kBorder == 1, "the table below is for a border of one texel");
     // 2 x 2: a b / c d.
     const std::vector<uint8_t> rgba = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4};
-    std::vector<uint8_t> out;
-    AtlasPages::bordered(rgba.data(), 2, 2, out);
     const int side = 2 + 2 * AtlasPages::kBorder;
-    ASSERT_EQ(out.size(), size_t(side * side * 4));
+    // What the rectangles handed over paint on a page, the picture's corner at (1, 1); 0 where none did,
+    // 9 where two did.
+    std::vector<uint8_t> out(size_t(side * side * 4), 0);
+    std::vector<uint8_t> scratch;
+    AtlasPages::uploadBordered(
+        rgba.data(), 2, 2, scratch, [&](int x, int y, int w, int h, const uint8_t* texels) {
+            for (int row = 0; row < h; ++row)
+                for (int column = 0; column < w; ++column) {
+                    uint8_t* target = &out[size_t((y + 1 + row) * side + (x + 1 + column)) * 4];
+                    *target = *target ? 9 : texels[size_t(row * w + column) * 4];
+                }
+        });
     const uint8_t expected[4][4] = {{1, 1, 2, 2}, {1, 1, 2, 2}, {3, 3, 4, 4}, {3, 3, 4, 4}};
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)

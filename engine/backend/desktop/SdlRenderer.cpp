@@ -318,10 +318,11 @@ void SdlRenderer::uploadInto(SDL_Texture* page, const AtlasPages::Pixels& pixels
                              const AtlasPages::Place& place) {
     if (!page || !pixels)
         return;
-    AtlasPages::bordered(pixels->data(), place.width, place.height, m_bordered);
-    const int b = AtlasPages::kBorder;
-    const SDL_Rect area{place.x - b, place.y - b, place.width + 2 * b, place.height + 2 * b};
-    SDL_UpdateTexture(page, &area, m_bordered.data(), area.w * 4);
+    AtlasPages::uploadBordered(pixels->data(), place.width, place.height, m_bordered,
+                               [&](int x, int y, int w, int h, const uint8_t* texels) {
+                                   const SDL_Rect area{place.x + x, place.y + y, w, h};
+                                   SDL_UpdateTexture(page, &area, texels, w * 4);
+                               });
 }
 
 bool SdlRenderer::atlasSourceFor(const Texture2D* texture, AtlasSource& source) {

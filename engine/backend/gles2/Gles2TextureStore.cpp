@@ -95,11 +95,12 @@ void Gles2TextureStore::uploadInto(GLuint page, const AtlasPages::Pixels& pixels
                                    const AtlasPages::Place& place) {
     if (!page || !pixels)
         return;
-    AtlasPages::bordered(pixels->data(), place.width, place.height, m_bordered);
-    const int b = AtlasPages::kBorder;
     glBindTexture(GL_TEXTURE_2D, page);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, place.x - b, place.y - b, place.width + 2 * b, place.height + 2 * b,
-                    GL_RGBA, GL_UNSIGNED_BYTE, m_bordered.data());
+    AtlasPages::uploadBordered(pixels->data(), place.width, place.height, m_bordered,
+                               [&](int x, int y, int w, int h, const uint8_t* texels) {
+                                   glTexSubImage2D(GL_TEXTURE_2D, 0, place.x + x, place.y + y, w, h, GL_RGBA,
+                                                   GL_UNSIGNED_BYTE, texels);
+                               });
 }
 
 void Gles2TextureStore::dropPageTextures(size_t keep) {
