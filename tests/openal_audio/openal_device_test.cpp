@@ -381,25 +381,55 @@ TEST_F(OpenAlDeviceTest, ANewDeviceKeepsPlayingWhenTheOneItReplacesIsCleanedUp) 
     EXPECT_TRUE(second.isEffectPlaying(effect));
 }
 
-TEST_F(OpenAlDeviceTest, WithoutAnOutputEveryCallIsHarmless) {
+// No output device, or no OpenAL library at all (a desktop without OpenAL Soft installed): one line says
+// the sounds are off, and the game runs the same, silently.
+TEST_F(OpenAlDeviceTest, WithoutAnOutputOrTheLibraryEveryCallIsHarmless) {
     writeSound("music/tap.ogg", test_support::vorbisTone(0.1));
-    engine::OpenAlAudioDevice device("no such output");
-    EXPECT_FALSE(device.ok());
-    device.preloadEffect("music/tap.ogg");
-    device.playEffect(1, "music/tap.ogg", true, 1.0f);
-    EXPECT_FALSE(device.isEffectPlaying(1));
-    device.pauseEffect(1);
-    device.resumeEffect(1);
-    device.stopEffect(1);
-    device.setEffectsVolume(0.5f);
-    device.unloadEffect("music/tap.ogg");
-    device.playMusic("music/tap.ogg", true, 1.0f);
-    device.pauseMusic();
-    device.resumeMusic();
-    device.setMusicVolume(0.5f);
-    device.stopMusic();
-    EXPECT_EQ(device.musicState(), State::Stopped);
-    EXPECT_EQ(device.loadedEffectCount(), 0u);
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<engine::OpenAlAudioDevice>()> make;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no output", [] { return std::make_unique<engine::OpenAlAudioDevice>("no such output"); },
+         "audio: no OpenAL output device; sounds are off"},
+        {"no library",
+         [] {
+             return std::make_unique<engine::OpenAlAudioDevice>(nullptr, nullptr,
+                                                                engine::MusicFeeding::OwnThread);
+         },
+         "audio: no OpenAL library; sounds are off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
+        const std::unique_ptr<engine::OpenAlAudioDevice> owned = c.make();
+        engine::setLogSink(nullptr);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(c.logged) != std::string::npos;
+        }));
+        engine::OpenAlAudioDevice& device = *owned;
+        EXPECT_FALSE(device.ok());
+        device.preloadEffect("music/tap.ogg");
+        device.playEffect(1, "music/tap.ogg", true, 1.0f);
+        EXPECT_FALSE(device.isEffectPlaying(1));
+        device.pauseEffect(1);
+        device.resumeEffect(1);
+        device.stopEffect(1);
+        device.setEffectsVolume(0.5f);
+        device.unloadEffect("music/tap.ogg");
+        device.playMusic("music/tap.ogg", true, 1.0f);
+        device.pauseMusic();
+        device.resumeMusic();
+        device.setMusicVolume(0.5f);
+        device.feedMusic();
+        device.stopMusic();
+        EXPECT_EQ(device.musicState(), State::Stopped);
+        EXPECT_EQ(device.musicFramesPlayed(), 0);
+        EXPECT_EQ(device.loadedEffectCount(), 0u);
+        EXPECT_LT(device.mixedSeconds(), 0.0);
+    }
 }
 
 }  // namespace

@@ -15,21 +15,21 @@ constexpr auto kFeedInterval = std::chrono::milliseconds(50);
 
 }  // namespace
 
-MusicStream::MusicStream(ALCcontext* context, MusicFeeding feeding)
-    : m_context(context), m_feedingBy(feeding) {
-    alGetError();
-    alGenSources(1, &m_source);
-    if (alGetError() != AL_NO_ERROR) {
+MusicStream::MusicStream(const OpenAlLibrary& al, ALCcontext* context, MusicFeeding feeding)
+    : m_al(al), m_context(context), m_feedingBy(feeding) {
+    m_al.getError();
+    m_al.genSources(1, &m_source);
+    if (m_al.getError() != AL_NO_ERROR) {
         m_source = 0;
         return;
     }
-    alGenBuffers(kBuffers, m_buffers.data());
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteSources(1, &m_source);
+    m_al.genBuffers(kBuffers, m_buffers.data());
+    if (m_al.getError() != AL_NO_ERROR) {
+        m_al.deleteSources(1, &m_source);
         m_source = 0;
         return;
     }
-    alSourcei(m_source, AL_SOURCE_RELATIVE, AL_TRUE);
+    m_al.sourcei(m_source, AL_SOURCE_RELATIVE, AL_TRUE);
     m_scratch.resize(kFramesPerBuffer * 2);
     if (m_feedingBy == MusicFeeding::OwnThread) {
         m_feeder = std::thread([this] { feederThread(); });
@@ -49,8 +49,8 @@ MusicStream::~MusicStream() {
     if (m_feeder.joinable()) {
         m_feeder.join();
     }
-    alDeleteSources(1, &m_source);
-    alDeleteBuffers(kBuffers, m_buffers.data());
+    m_al.deleteSources(1, &m_source);
+    m_al.deleteBuffers(kBuffers, m_buffers.data());
 }
 
 bool MusicStream::play(std::unique_ptr<OggStream> stream, bool loop, float volume) {
@@ -64,21 +64,21 @@ bool MusicStream::play(std::unique_ptr<OggStream> stream, bool loop, float volum
         m_loop = loop;
         m_paused = false;
         m_framesDone = 0;
-        alSourcef(m_source, AL_GAIN, volume);
+        m_al.sourcef(m_source, AL_GAIN, volume);
         int queued = 0;
         m_feeding = true;
         for (int i = 0; i < kBuffers && m_feeding; ++i) {
             if (!fillLocked(m_buffers[static_cast<size_t>(i)])) {
                 break;
             }
-            alSourceQueueBuffers(m_source, 1, &m_buffers[static_cast<size_t>(i)]);
+            m_al.sourceQueueBuffers(m_source, 1, &m_buffers[static_cast<size_t>(i)]);
             ++queued;
         }
         if (queued == 0) {
             stopLocked();
             return false;
         }
-        alSourcePlay(m_source);
+        m_al.sourcePlay(m_source);
     }
     m_wake.notify_all();
     return true;
@@ -93,8 +93,8 @@ void MusicStream::stopLocked() {
     if (m_source == 0) {
         return;
     }
-    alSourceStop(m_source);
-    alSourcei(m_source, AL_BUFFER, 0);  // unqueues every buffer
+    m_al.sourceStop(m_source);
+    m_al.sourcei(m_source, AL_BUFFER, 0);  // unqueues every buffer
     m_stream.reset();
     m_feeding = false;
     m_paused = false;
@@ -105,7 +105,7 @@ void MusicStream::pause() {
     std::lock_guard lock(m_mutex);
     if (m_stream && !m_paused) {
         m_paused = true;
-        alSourcePause(m_source);
+        m_al.sourcePause(m_source);
     }
 }
 
@@ -117,9 +117,9 @@ void MusicStream::resume() {
         }
         m_paused = false;
         ALint queued = 0;
-        alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
+        m_al.getSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
         if (queued > 0) {
-            alSourcePlay(m_source);
+            m_al.sourcePlay(m_source);
         }
     }
     m_wake.notify_all();
@@ -128,7 +128,7 @@ void MusicStream::resume() {
 void MusicStream::setVolume(float volume) {
     std::lock_guard lock(m_mutex);
     if (m_source != 0) {
-        alSourcef(m_source, AL_GAIN, volume);
+        m_al.sourcef(m_source, AL_GAIN, volume);
     }
 }
 
@@ -141,7 +141,7 @@ MusicStream::State MusicStream::state() {
         return State::Paused;
     }
     ALint sourceState = AL_STOPPED;
-    alGetSourcei(m_source, AL_SOURCE_STATE, &sourceState);
+    m_al.getSourcei(m_source, AL_SOURCE_STATE, &sourceState);
     // Between an underrun and the feeder's restart the track still counts as playing.
     return sourceState == AL_PLAYING || m_feeding ? State::Playing : State::Stopped;
 }
@@ -152,7 +152,7 @@ int64_t MusicStream::framesPlayed() {
         return 0;
     }
     ALint offset = 0;
-    alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
+    m_al.getSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
     return m_framesDone + std::max<ALint>(offset, 0);
 }
 
@@ -166,8 +166,8 @@ bool MusicStream::fillLocked(ALuint buffer) {
         m_feeding = false;
         return false;
     }
-    alBufferData(buffer, pcm16Format(m_stream->channels()), m_scratch.data(),
-                 static_cast<ALsizei>(got * sizeof(int16_t)), m_stream->sampleRate());
+    m_al.bufferData(buffer, pcm16Format(m_stream->channels()), m_scratch.data(),
+                    static_cast<ALsizei>(got * sizeof(int16_t)), m_stream->sampleRate());
     const auto index =
         static_cast<size_t>(std::find(m_buffers.begin(), m_buffers.end(), buffer) - m_buffers.begin());
     m_bufferFrames[index] = static_cast<int64_t>(got) / m_stream->channels();
@@ -176,10 +176,10 @@ bool MusicStream::fillLocked(ALuint buffer) {
 
 bool MusicStream::refillLocked() {
     ALint processed = 0;
-    alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
+    m_al.getSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
     while (processed-- > 0) {
         ALuint buffer = 0;
-        alSourceUnqueueBuffers(m_source, 1, &buffer);
+        m_al.sourceUnqueueBuffers(m_source, 1, &buffer);
         const auto index =
             static_cast<size_t>(std::find(m_buffers.begin(), m_buffers.end(), buffer) - m_buffers.begin());
         if (index < m_bufferFrames.size()) {
@@ -187,21 +187,21 @@ bool MusicStream::refillLocked() {
             m_bufferFrames[index] = 0;
         }
         if (m_feeding && fillLocked(buffer)) {
-            alSourceQueueBuffers(m_source, 1, &buffer);
+            m_al.sourceQueueBuffers(m_source, 1, &buffer);
         }
     }
     ALint queued = 0;
-    alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
+    m_al.getSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
     return queued > 0;
 }
 
 void MusicStream::feedLocked() {
     const bool anythingQueued = refillLocked();
     ALint sourceState = AL_STOPPED;
-    alGetSourcei(m_source, AL_SOURCE_STATE, &sourceState);
+    m_al.getSourcei(m_source, AL_SOURCE_STATE, &sourceState);
     if (sourceState == AL_STOPPED) {
         if (anythingQueued) {
-            alSourcePlay(m_source);  // the mixer ran dry before we refilled: carry on
+            m_al.sourcePlay(m_source);  // the mixer ran dry before we refilled: carry on
         } else {
             stopLocked();  // a track that does not loop has ended
         }
@@ -219,7 +219,7 @@ void MusicStream::feed() {
 }
 
 void MusicStream::feederThread() {
-    setThreadContext(m_context);
+    setThreadContext(m_al, m_context);
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
         if (!m_stream || m_paused) {
@@ -234,7 +234,7 @@ void MusicStream::feederThread() {
         m_wake.wait_for(lock, kFeedInterval);
     }
     lock.unlock();
-    setThreadContext(nullptr);
+    setThreadContext(m_al, nullptr);
 }
 
 }  // namespace engine

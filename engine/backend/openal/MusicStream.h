@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/backend/openal/OggDecoder.h"
+#include "engine/backend/openal/OpenAlLibrary.h"
 
 namespace engine {
 
@@ -21,13 +22,13 @@ enum class MusicFeeding { OwnThread, ByCaller };
 // The background music: one OpenAL source fed from a decoding Ogg stream through a few queued
 // buffers, so a track is never decoded whole on the game thread. The feeder refills the buffers the
 // mixer has played, rewinds a looping track at its end and restarts the source after an underrun (a
-// busy phone). Made with the device's context current; a feeder thread keeps to that context. All
-// calls are serialised by one mutex.
+// busy phone). Made with the device's context current, through the device's OpenAL functions (`al`,
+// which outlive it); a feeder thread keeps to that context. All calls are serialised by one mutex.
 class MusicStream {
 public:
     enum class State { Stopped, Playing, Paused };
 
-    explicit MusicStream(ALCcontext* context, MusicFeeding feeding = MusicFeeding::OwnThread);
+    MusicStream(const OpenAlLibrary& al, ALCcontext* context, MusicFeeding feeding = MusicFeeding::OwnThread);
     ~MusicStream();
     MusicStream(const MusicStream&) = delete;
     MusicStream& operator=(const MusicStream&) = delete;
@@ -59,6 +60,7 @@ private:
     bool fillLocked(ALuint buffer);
     void stopLocked();
 
+    const OpenAlLibrary& m_al;
     ALCcontext* m_context;
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -1,17 +1,18 @@
 // The Ogg stream decoded by libvorbisfile (every native build).
 #include "engine/backend/openal/OggDecoder.h"
 
-#include <vorbis/vorbisfile.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "engine/backend/openal/VorbisFileLibrary.h"
+
 namespace engine {
 
 struct OggStream::Decoder {
+    const VorbisFileLibrary* vorbis = nullptr;
     std::vector<uint8_t> bytes;
     size_t position = 0;
     OggVorbis_File file{};
@@ -19,7 +20,7 @@ struct OggStream::Decoder {
 
     ~Decoder() {
         if (opened) {
-            ov_clear(&file);
+            vorbis->clear(&file);
         }
     }
 };
@@ -83,16 +84,22 @@ std::unique_ptr<OggStream> OggStream::open(std::vector<uint8_t> bytes, std::stri
         setError(error, "file too large");
         return nullptr;
     }
+    const VorbisFileLibrary* vorbis = vorbisFileLibrary();
+    if (vorbis == nullptr) {
+        setError(error, "no Ogg Vorbis decoder (libvorbisfile)");
+        return nullptr;
+    }
     std::unique_ptr<OggStream> stream(new OggStream());
     Decoder& decoder = *stream->m_decoder;
+    decoder.vorbis = vorbis;
     decoder.bytes = std::move(bytes);
     const ov_callbacks callbacks{oggRead, oggSeek, closeNothing, oggTell};
-    if (ov_open_callbacks(&decoder, &decoder.file, nullptr, 0, callbacks) != 0) {
+    if (vorbis->openCallbacks(&decoder, &decoder.file, nullptr, 0, callbacks) != 0) {
         setError(error, "not an Ogg Vorbis stream");
         return nullptr;
     }
     decoder.opened = true;
-    const vorbis_info* info = ov_info(&decoder.file, -1);
+    const vorbis_info* info = vorbis->info(&decoder.file, -1);
     if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate <= 0 ||
         info->rate > 192000) {
         setError(error, "unsupported channel count or sample rate");
@@ -106,7 +113,7 @@ std::unique_ptr<OggStream> OggStream::open(std::vector<uint8_t> bytes, std::stri
 OggStream::~OggStream() = default;
 
 int64_t OggStream::frames() const {
-    const ogg_int64_t total = ov_pcm_total(&m_decoder->file, -1);
+    const ogg_int64_t total = m_decoder->vorbis->pcmTotal(&m_decoder->file, -1);
     return total > 0 ? static_cast<int64_t>(total) : 0;
 }
 
@@ -121,8 +128,8 @@ size_t OggStream::read(int16_t* out, size_t capacity) {
         const size_t bytesLeft = (capacity - filled) * sizeof(int16_t);
         const int chunk = static_cast<int>(std::min<size_t>(bytesLeft, 1 << 16));
         int section = 0;
-        const long got = ov_read(&m_decoder->file, reinterpret_cast<char*>(out + filled), chunk, kBigEndian,
-                                 2, 1, &section);
+        const long got = m_decoder->vorbis->read(&m_decoder->file, reinterpret_cast<char*>(out + filled),
+                                                 chunk, kBigEndian, 2, 1, &section);
         if (got == OV_HOLE && ++damagedInARow < 32) {
             continue;
         }
@@ -131,7 +138,7 @@ size_t OggStream::read(int16_t* out, size_t capacity) {
         }
         damagedInARow = 0;
         // A chained stream whose later part has another channel count would garble the output.
-        const vorbis_info* info = ov_info(&m_decoder->file, section);
+        const vorbis_info* info = m_decoder->vorbis->info(&m_decoder->file, section);
         if (info == nullptr || info->channels != m_channels) {
             break;
         }
@@ -141,7 +148,7 @@ size_t OggStream::read(int16_t* out, size_t capacity) {
 }
 
 bool OggStream::rewind() {
-    return ov_pcm_seek(&m_decoder->file, 0) == 0;
+    return m_decoder->vorbis->pcmSeek(&m_decoder->file, 0) == 0;
 }
 
 }  // namespace engine

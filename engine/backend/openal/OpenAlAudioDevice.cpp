@@ -20,26 +20,35 @@ constexpr size_t kMaxEffectSources = 200;
 
 }  // namespace
 
-OpenAlAudioDevice::OpenAlAudioDevice(const char* deviceName, MusicFeeding musicFeeding) {
-    m_device = alcOpenDevice(deviceName);
+OpenAlAudioDevice::OpenAlAudioDevice(const char* deviceName, MusicFeeding musicFeeding)
+    : OpenAlAudioDevice(openAlLibrary(), deviceName, musicFeeding) {}
+
+OpenAlAudioDevice::OpenAlAudioDevice(const OpenAlLibrary* al, const char* deviceName,
+                                     MusicFeeding musicFeeding)
+    : m_al(al) {
+    if (m_al == nullptr) {
+        log("audio: no OpenAL library; sounds are off");
+        return;
+    }
+    m_device = m_al->openDevice(deviceName);
     if (m_device == nullptr) {
         log("audio: no OpenAL output device; sounds are off");
         return;
     }
-    m_context = alcCreateContext(m_device, nullptr);
-    if (m_context == nullptr || alcMakeContextCurrent(m_context) != ALC_TRUE) {
+    m_context = m_al->createContext(m_device, nullptr);
+    if (m_context == nullptr || m_al->makeContextCurrent(m_context) != ALC_TRUE) {
         log("audio: cannot start OpenAL on its device; sounds are off");
         if (m_context != nullptr) {
-            alcDestroyContext(m_context);
+            m_al->destroyContext(m_context);
             m_context = nullptr;
         }
-        alcCloseDevice(m_device);
+        m_al->closeDevice(m_device);
         m_device = nullptr;
         return;
     }
-    const ALCchar* name = alcGetString(m_device, ALC_DEVICE_SPECIFIER);
+    const ALCchar* name = m_al->getString(m_device, ALC_DEVICE_SPECIFIER);
     m_deviceName = name != nullptr ? name : "";
-    m_music = std::make_unique<MusicStream>(m_context, musicFeeding);
+    m_music = std::make_unique<MusicStream>(*m_al, m_context, musicFeeding);
     if (!m_music->ok()) {
         log("audio: no OpenAL source for the music");
     }
@@ -51,28 +60,28 @@ OpenAlAudioDevice::~OpenAlAudioDevice() {
         return;
     }
     // Another device made since may be the current one: clean up in this device's own context.
-    const bool ownThreadContext = setThreadContext(m_context);
+    const bool ownThreadContext = setThreadContext(*m_al, m_context);
     m_music.reset();
     for (auto& [id, voice] : m_voices) {
-        alSourceStop(voice.source);
-        alDeleteSources(1, &voice.source);
+        m_al->sourceStop(voice.source);
+        m_al->deleteSources(1, &voice.source);
     }
     if (!m_freeSources.empty()) {
-        alDeleteSources(static_cast<ALsizei>(m_freeSources.size()), m_freeSources.data());
+        m_al->deleteSources(static_cast<ALsizei>(m_freeSources.size()), m_freeSources.data());
     }
     for (auto& [path, buffer] : m_buffers) {
         if (buffer != 0) {
-            alDeleteBuffers(1, &buffer);
+            m_al->deleteBuffers(1, &buffer);
         }
     }
     if (ownThreadContext) {
-        setThreadContext(nullptr);
+        setThreadContext(*m_al, nullptr);
     }
-    if (alcGetCurrentContext() == m_context) {
-        alcMakeContextCurrent(nullptr);
+    if (m_al->getCurrentContext() == m_context) {
+        m_al->makeContextCurrent(nullptr);
     }
-    alcDestroyContext(m_context);
-    alcCloseDevice(m_device);
+    m_al->destroyContext(m_context);
+    m_al->closeDevice(m_device);
 }
 
 void OpenAlAudioDevice::logOnce(const std::string& path, const std::string& what) {
@@ -95,16 +104,17 @@ ALuint OpenAlAudioDevice::buffer(const std::string& path) {
     } else if (!(sound = decodeOgg(std::move(*bytes), &error))) {
         logOnce(path, "cannot decode sound (" + error + ")");
     } else {
-        alGetError();
-        alGenBuffers(1, &id);
-        if (alGetError() == AL_NO_ERROR) {
-            alBufferData(id, pcm16Format(sound->channels), sound->samples.data(),
-                         static_cast<ALsizei>(sound->samples.size() * sizeof(int16_t)), sound->sampleRate);
+        m_al->getError();
+        m_al->genBuffers(1, &id);
+        if (m_al->getError() == AL_NO_ERROR) {
+            m_al->bufferData(id, pcm16Format(sound->channels), sound->samples.data(),
+                             static_cast<ALsizei>(sound->samples.size() * sizeof(int16_t)),
+                             sound->sampleRate);
         }
-        if (alGetError() != AL_NO_ERROR) {
+        if (m_al->getError() != AL_NO_ERROR) {
             logOnce(path, "cannot load sound");
             if (id != 0) {
-                alDeleteBuffers(1, &id);
+                m_al->deleteBuffers(1, &id);
             }
             id = 0;
         }
@@ -116,9 +126,9 @@ ALuint OpenAlAudioDevice::buffer(const std::string& path) {
 void OpenAlAudioDevice::reclaimFinished() {
     for (auto it = m_voices.begin(); it != m_voices.end();) {
         ALint state = AL_STOPPED;
-        alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+        m_al->getSourcei(it->second.source, AL_SOURCE_STATE, &state);
         if (state == AL_STOPPED) {
-            alSourcei(it->second.source, AL_BUFFER, 0);
+            m_al->sourcei(it->second.source, AL_BUFFER, 0);
             m_freeSources.push_back(it->second.source);
             it = m_voices.erase(it);
         } else {
@@ -140,12 +150,12 @@ ALuint OpenAlAudioDevice::takeSource() {
         return 0;
     }
     ALuint source = 0;
-    alGetError();
-    alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR) {
+    m_al->getError();
+    m_al->genSources(1, &source);
+    if (m_al->getError() != AL_NO_ERROR) {
         return 0;
     }
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    m_al->sourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     return source;
 }
 
@@ -154,8 +164,8 @@ void OpenAlAudioDevice::releaseVoice(unsigned id) {
     if (it == m_voices.end()) {
         return;
     }
-    alSourceStop(it->second.source);
-    alSourcei(it->second.source, AL_BUFFER, 0);
+    m_al->sourceStop(it->second.source);
+    m_al->sourcei(it->second.source, AL_BUFFER, 0);
     m_freeSources.push_back(it->second.source);
     m_voices.erase(it);
 }
@@ -186,7 +196,7 @@ void OpenAlAudioDevice::unloadEffect(const std::string& path) {
         for (unsigned id : users) {
             releaseVoice(id);
         }
-        alDeleteBuffers(1, &samples);
+        m_al->deleteBuffers(1, &samples);
     }
     m_buffers.erase(it);
 }
@@ -205,10 +215,10 @@ void OpenAlAudioDevice::playEffect(unsigned id, const std::string& path, bool lo
         logOnce("#sources", "too many sounds at once, dropping");
         return;
     }
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(samples));
-    alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    alSourcef(source, AL_GAIN, volume);
-    alSourcePlay(source);
+    m_al->sourcei(source, AL_BUFFER, static_cast<ALint>(samples));
+    m_al->sourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    m_al->sourcef(source, AL_GAIN, volume);
+    m_al->sourcePlay(source);
     m_voices[id] = Voice{source, samples};
 }
 
@@ -224,7 +234,7 @@ void OpenAlAudioDevice::pauseEffect(unsigned id) {
     }
     auto it = m_voices.find(id);
     if (it != m_voices.end()) {
-        alSourcePause(it->second.source);  // a finished effect stays finished
+        m_al->sourcePause(it->second.source);  // a finished effect stays finished
     }
 }
 
@@ -237,9 +247,9 @@ void OpenAlAudioDevice::resumeEffect(unsigned id) {
         return;
     }
     ALint state = AL_STOPPED;
-    alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+    m_al->getSourcei(it->second.source, AL_SOURCE_STATE, &state);
     if (state == AL_PAUSED) {
-        alSourcePlay(it->second.source);
+        m_al->sourcePlay(it->second.source);
     }
 }
 
@@ -249,7 +259,7 @@ void OpenAlAudioDevice::setEffectsVolume(float volume) {
     }
     // Effects already playing follow the slider, as they did on SDL_mixer.
     for (const auto& [id, voice] : m_voices) {
-        alSourcef(voice.source, AL_GAIN, volume);
+        m_al->sourcef(voice.source, AL_GAIN, volume);
     }
 }
 
@@ -310,7 +320,7 @@ bool OpenAlAudioDevice::isEffectPlaying(unsigned id) {
         return false;
     }
     ALint state = AL_STOPPED;
-    alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+    m_al->getSourcei(it->second.source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
 }
 
@@ -332,10 +342,10 @@ int64_t OpenAlAudioDevice::musicFramesPlayed() {
 
 double OpenAlAudioDevice::mixedSeconds() const {
 #ifdef ALC_DEVICE_CLOCK_SOFT
-    if (!ok() || !alcIsExtensionPresent(m_device, "ALC_SOFT_device_clock"))
+    if (!ok() || !m_al->isExtensionPresent(m_device, "ALC_SOFT_device_clock"))
         return -1.0;
     auto getInteger64 =
-        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(m_device, "alcGetInteger64vSOFT"));
+        reinterpret_cast<LPALCGETINTEGER64VSOFT>(m_al->getProcAddress(m_device, "alcGetInteger64vSOFT"));
     if (!getInteger64)
         return -1.0;
     ALCint64SOFT nanoseconds = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/backend/openal/MusicStream.h"
+#include "engine/backend/openal/OpenAlLibrary.h"
 #include "engine/services/AudioDevice.h"
 
 namespace engine {
@@ -18,7 +19,8 @@ namespace engine {
 // on any Linux. Effects are decoded once per path (libvorbisfile) into a buffer and played on sources
 // remembered by effect id; the background music streams (MusicStream). Paths are resource names read
 // through FileUtils. A missing or broken sound logs one line per path and plays nothing; without an
-// output device every call does nothing, so the game runs the same, silently.
+// output device, or without the OpenAL library, every call does nothing, so the game runs the same,
+// silently.
 // It makes its context current for the whole process, so the device made last is the one that plays
 // (its clean-up and its music keep to their own context). Game thread only.
 class OpenAlAudioDevice final : public AudioDevice {
@@ -27,6 +29,8 @@ public:
     // feedMusic() every frame (OpenAL on one thread only, as in the browser).
     explicit OpenAlAudioDevice(const char* deviceName = nullptr,
                                MusicFeeding musicFeeding = MusicFeeding::OwnThread);
+    // On the given OpenAL functions (openAlLibrary()'s; nullptr: none, so silent), which outlive it.
+    OpenAlAudioDevice(const OpenAlLibrary* al, const char* deviceName, MusicFeeding musicFeeding);
     ~OpenAlAudioDevice() override;
     OpenAlAudioDevice(const OpenAlAudioDevice&) = delete;
     OpenAlAudioDevice& operator=(const OpenAlAudioDevice&) = delete;
@@ -72,6 +76,7 @@ private:
     void releaseVoice(unsigned id);
     void logOnce(const std::string& path, const std::string& what);
 
+    const OpenAlLibrary* m_al;
     ALCdevice* m_device = nullptr;
     ALCcontext* m_context = nullptr;
     std::string m_deviceName;

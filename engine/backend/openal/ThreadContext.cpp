@@ -4,10 +4,12 @@
 
 namespace engine {
 
-bool setThreadContext(ALCcontext* context) {
-    static const auto set = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(
-        alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context") == ALC_TRUE
-            ? alcGetProcAddress(nullptr, "alcSetThreadContext")
+bool setThreadContext(const OpenAlLibrary& al, ALCcontext* context) {
+    // Looked up each time (a device's clean-up and its feeder's start and end only): the table is the
+    // caller's.
+    const auto set = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(
+        al.isExtensionPresent(nullptr, "ALC_EXT_thread_local_context") == ALC_TRUE
+            ? al.getProcAddress(nullptr, "alcSetThreadContext")
             : nullptr);
     return set != nullptr && set(context) == ALC_TRUE;
 }

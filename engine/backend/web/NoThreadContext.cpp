@@ -4,7 +4,7 @@
 // music is fed from the frame loop), so there is no thread context to set.
 namespace engine {
 
-bool setThreadContext(ALCcontext*) {
+bool setThreadContext(const OpenAlLibrary&, ALCcontext*) {
     return false;
 }
 
