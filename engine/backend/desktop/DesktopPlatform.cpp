@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/backend/desktop/SdlDiagnostics.h"
+#include "engine/backend/gles2/Gles2Functions.h"
 #include "engine/backend/gles2/Gles2Renderer.h"
 #include "engine/backend/gles2/offscreen/EglOffscreenContext.h"
 #include "engine/core/Application.h"
@@ -92,6 +93,12 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::createWindow(const std::string
     p->m_kind = kind;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (kind == DesktopRendererKind::Gles2) {
+        // Before a window shows: without the library the renderer could never draw in it.
+        if (!loadGles2Functions()) {
+            if (error)
+                *error = std::string("cannot load OpenGL ES 2.0 (") + kGles2LibraryFile + ")";
+            return nullptr;
+        }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

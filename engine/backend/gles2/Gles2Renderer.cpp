@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/backend/gles2/Gles2Functions.h"
 #include "engine/services/Log.h"
 #include "engine/services/Texture2D.h"
 
@@ -128,6 +129,11 @@ bool Gles2Renderer::setUp() {
         return true;
     if (m_failed)
         return false;
+    if (!loadGles2Functions()) {
+        // Logged by the loader; nothing is drawn.
+        m_failed = true;
+        return false;
+    }
     // No context current on this thread: nothing can be drawn yet.
     if (glGetString(GL_VERSION) == nullptr)
         return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/backend/gles2/Gles2Functions.h"
 #include "engine/services/Log.h"
 #include "engine/services/Texture2D.h"
 

@@ -1,10 +1,12 @@
 #include "engine/backend/gles2/offscreen/EglOffscreenContext.h"
 
 #include <EGL/eglext.h>
-#include <GLES2/gl2.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "engine/backend/gles2/Gles2Functions.h"
+#include "engine/backend/gles2/offscreen/EglFunctions.h"
 
 namespace engine {
 namespace {
@@ -44,6 +46,11 @@ std::unique_ptr<EglOffscreenContext> EglOffscreenContext::create(int width, int 
     };
     if (width <= 0 || height <= 0)
         return fail("an offscreen surface needs a positive size");
+    // Where they are opened on demand, the libraries are opened here; without them, no context.
+    if (!loadEglFunctions())
+        return fail(std::string("cannot load EGL (") + kEglLibraryFile + ")");
+    if (!loadGles2Functions())
+        return fail(std::string("cannot load OpenGL ES 2.0 (") + kGles2LibraryFile + ")");
     // The display stays initialised for the process: other contexts may share it.
     static EGLDisplay display = openDisplay();
     if (display == EGL_NO_DISPLAY)
@@ -106,6 +113,9 @@ void EglOffscreenContext::swapBuffers() {
 }
 
 void EglOffscreenContext::releaseCurrent() {
+    // Without EGL no context can have been made.
+    if (!loadEglFunctions())
+        return;
     EGLDisplay display = eglGetCurrentDisplay();
     if (display != EGL_NO_DISPLAY)
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
