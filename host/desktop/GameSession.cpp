@@ -15,6 +15,7 @@
 #include "BuildPaths.h"
 #include "ConfigServer.h"
 #include "LayoutCheck.h"
+#include "ListenerModule.h"
 #include "ManifestSizes.h"
 #include "ScreenshotTour.h"
 #include "SessionLog.h"
@@ -184,7 +185,8 @@ bool Session::prepare(const std::string& dataDir) {
     if (!m_o.configUrl.empty()) {
         m_configHost = configHostFromUrl(m_o.configUrl);
     } else {
-        m_server = std::make_unique<configserver::ConfigServer>();
+        // Its listener is a module opened here, off the main thread in a window (ListenerModule.h).
+        m_server = std::make_unique<configserver::ConfigServer>(listenerModule(builtListenerModule()));
         if (!m_server->start(0)) {
             m_log.warn("bingo: cannot start the embedded configuration server on 127.0.0.1");
             return false;

@@ -142,7 +142,7 @@ TEST_F(CheckNetworkSceneTest, ARefusedConnectionShowsTheDialogAndTryAgainSucceed
     EXPECT_TRUE(dialogShowing());
     EXPECT_EQ(layer->requestCount(), 1);
 
-    configserver::ConfigServer revived;
+    configserver::ConfigServer revived{configserver::makeHttplibListener};
     ASSERT_TRUE(revived.start(port));
     tapTryAgain();
     EXPECT_FALSE(dialogShowing());

@@ -1,4 +1,5 @@
 #include "ConfigServer.h"
+#include "HttplibListener.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -33,7 +34,7 @@ protected:
     }
 
     engine::ManualClock m_clock{1'700'000'123.75};
-    configserver::ConfigServer m_server;
+    configserver::ConfigServer m_server{configserver::makeHttplibListener};
 };
 
 TEST_F(ConfigServerTest, ServesTheLiveTimeAndTheSevenKeysInOrder) {
@@ -138,7 +139,7 @@ TEST_F(ConfigServerTest, HeldRepliesAreCountedUntilReleasedAndAnswerWithTheTimeO
 }
 
 TEST_F(ConfigServerTest, ABusyPortIsReported) {
-    configserver::ConfigServer second;
+    configserver::ConfigServer second{configserver::makeHttplibListener};
     EXPECT_FALSE(second.start(m_server.port()));
     EXPECT_FALSE(second.running());
 }

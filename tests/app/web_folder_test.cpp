@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "ConfigServer.h"
+#include "HttplibListener.h"
 #include "WebFolder.h"
 #include "WebReplies.h"
 
@@ -94,7 +95,7 @@ protected:
 
     fs::path m_base;
     fs::path m_root;
-    configserver::ConfigServer m_server;
+    configserver::ConfigServer m_server{configserver::makeHttplibListener};
 };
 
 TEST_F(WebFolderServer, ServesTheFolderWithContentTypesAndIsolationHeaders) {
@@ -296,13 +297,13 @@ TEST(AcceptEncoding, GzipIsAcceptedWhenNamedOrStarredWithoutAZeroWeight) {
 
 // --control: a test driving a page sets the configuration replies with POST /bingo-control/COMMAND.
 TEST(ConfigServerControl, CommandsSetTheRepliesOnlyWhenEnabledAndOnlyByPost) {
-    configserver::ConfigServer plain;
+    configserver::ConfigServer plain{configserver::makeHttplibListener};
     ASSERT_TRUE(plain.start(0));
     EXPECT_NE(rawRequest(plain.port(), "POST", "/bingo-control/fail").status, 200);
     EXPECT_EQ(rawGet(plain.port(), "/bingo/android.conf").status, 200);
     plain.stop();
 
-    configserver::ConfigServer server;
+    configserver::ConfigServer server{configserver::makeHttplibListener};
     server.enableRemoteControl();
     ASSERT_TRUE(server.start(0));
     const int port = server.port();
@@ -350,7 +351,7 @@ TEST(ConfigServerControl, CommandsSetTheRepliesOnlyWhenEnabledAndOnlyByPost) {
 }
 
 TEST(WebFolder, RefusesAMissingFolder) {
-    configserver::ConfigServer server;
+    configserver::ConfigServer server{configserver::makeHttplibListener};
     EXPECT_FALSE(server.setWebFolder("/no/such/folder/anywhere"));
 }
 

@@ -13,6 +13,7 @@
 
 #include "BuildPaths.h"
 #include "ConfigServer.h"
+#include "HttplibListener.h"
 #include "ScreenshotTour.h"
 #include "support/BuiltPack.h"
 #include "support/ChildProcess.h"
@@ -292,7 +293,7 @@ TEST(HeadlessRun, TakesOneScreenshotAtTheGivenTimeAndEndsOnTime) {
 TEST(ScreenshotTour, FailsWhenAStopItKnowsIsNotReached) {
     // An outside configuration server cannot be made to fail: the stops of the connection errors
     // cannot be reached, the rest of the tour still is.
-    configserver::ConfigServer server;
+    configserver::ConfigServer server{configserver::makeHttplibListener};
     ASSERT_TRUE(server.start(0));
     Tour t = runTour({"--config-url", server.hostUrl()});
     ASSERT_TRUE(t.exitCode.has_value()) << t.output;

@@ -15,6 +15,7 @@
 
 #include "BuildPaths.h"
 #include "ConfigServer.h"
+#include "HttplibListener.h"
 #include "support/ChildProcess.h"
 #include "support/Picture.h"
 #include "support/TestScale.h"
@@ -131,7 +132,7 @@ TEST(DesktopWindow, OpensAnswersAClickAndExitsOnEscape) {
 
     // A configuration server that fails every request keeps the game on its start screen with the
     // connection-error dialog, whose "try again" button sends the request once more.
-    configserver::ConfigServer server;
+    configserver::ConfigServer server{configserver::makeHttplibListener};
     server.setStatus(503);
     ASSERT_TRUE(server.start(0));
 
@@ -258,7 +259,7 @@ TEST(DesktopWindow, DrawsWithTheEs2RendererInAWindow) {
     VirtualDisplay display;
     std::string error;
     ASSERT_TRUE(display.start(xvfb, error)) << error;
-    configserver::ConfigServer server;
+    configserver::ConfigServer server{configserver::makeHttplibListener};
     server.setStatus(503);
     ASSERT_TRUE(server.start(0));
 

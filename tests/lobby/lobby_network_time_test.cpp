@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "ConfigServer.h"
+#include "HttplibListener.h"
 #include "app/ConnectErrorDlgLayer.h"
 #include "app/GameApplication.h"
 #include "engine/core/TaskQueue.h"
@@ -84,7 +85,7 @@ protected:
         harness().tap(centre.x, centre.y);
     }
 
-    configserver::ConfigServer m_server;
+    configserver::ConfigServer m_server{configserver::makeHttplibListener};
     std::string m_savedUrl;
 };
 

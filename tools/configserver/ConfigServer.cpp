@@ -1,6 +1,5 @@
 #include "ConfigServer.h"
 
-#include <httplib.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -12,10 +11,9 @@
 #include <mutex>
 #include <thread>
 
-#include <sys/socket.h>
-
 #include "WebReplies.h"
 #include "engine/services/Clock.h"
+#include "engine/services/Log.h"
 
 namespace configserver {
 
@@ -128,7 +126,8 @@ struct ConfigServer::State {
     bool cutting = false;  // replies are cut off after their first line (the client sees no reply)
     bool stopping = false;
 
-    std::unique_ptr<httplib::Server> server;
+    ListenerFactory listeners;
+    std::unique_ptr<HttpListener> server;
     std::thread thread;
     int port = 0;
     std::string address = kLoopback;
@@ -139,35 +138,30 @@ struct ConfigServer::State {
 namespace {
 
 // Serves the web folder's files; anything it does not hold is 404.
-void serveWebFile(WebReplies& web, const httplib::Request& request, httplib::Response& response) {
-    std::optional<WebReply> reply =
-        web.reply(request.path, acceptsGzip(request.get_header_value("Accept-Encoding")));
-    if (!reply) {
-        response.status = 404;
-        response.set_content("not found\n", "text/plain");
+void serveWebFile(WebReplies& web, const HttpRequest& request, HttpReply& reply) {
+    std::optional<WebReply> file = web.reply(request.path, acceptsGzip(request.header("Accept-Encoding")));
+    if (!file) {
+        reply.status = 404;
+        reply.body = "not found\n";
+        reply.contentType = "text/plain";
         return;
     }
-    response.status = 200;
-    response.set_header("Cache-Control", "no-cache");
-    response.set_header("Vary", "Accept-Encoding");
-    if (reply->gzipped)
-        response.set_header("Content-Encoding", "gzip");
-    if (reply->bytes->empty()) {
-        response.set_content(std::string(), reply->contentType);
-        return;
-    }
-    // Through a provider of known length, which the server library sends as it is: a body of text it
-    // would compress again itself (brotli at its slowest setting: half a second for the script).
-    std::shared_ptr<const std::string> bytes = reply->bytes;
-    response.set_content_provider(bytes->size(), reply->contentType,
-                                  [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
-                                      return sink.write(bytes->data() + offset, length);
-                                  });
+    reply.status = 200;
+    reply.headers = {{"Cache-Control", "no-cache"}, {"Vary", "Accept-Encoding"}};
+    if (file->gzipped)
+        reply.headers.emplace_back("Content-Encoding", "gzip");
+    reply.contentType = file->contentType;
+    // Never compressed by the listener: a body of text it would compress again itself (brotli at its
+    // slowest setting: half a second for the script).
+    if (!file->bytes->empty())
+        reply.bytes = file->bytes;
 }
 
 }  // namespace
 
-ConfigServer::ConfigServer(ConfigValues values) : m_state(std::make_unique<State>()) {
+ConfigServer::ConfigServer(ListenerFactory listeners, ConfigValues values)
+    : m_state(std::make_unique<State>()) {
+    m_state->listeners = std::move(listeners);
     m_state->values = std::move(values);
 }
 
@@ -201,17 +195,17 @@ bool ConfigServer::start(int port) {
     if (state.server) {
         return false;
     }
-    auto server = std::make_unique<httplib::Server>();
+    std::unique_ptr<HttpListener> server = state.listeners ? state.listeners() : nullptr;
+    if (!server) {
+        engine::log("configuration server: no listener to serve with");
+        return false;
+    }
     // One request per connection and a short read time-out, so that stop() never waits on an idle client.
-    server->set_keep_alive_max_count(1);
-    server->set_read_timeout(2, 0);
-    // SO_REUSEADDR only (the library's default adds SO_REUSEPORT): a port another server is listening on
-    // must fail to bind instead of silently sharing its requests.
-    server->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    server->Get(kConfigPath, [&state, this](const httplib::Request&, httplib::Response& response) {
+    server->setKeepAliveMaxCount(1);
+    server->setReadTimeout(2);
+    // A port another server is listening on must fail to bind instead of silently sharing its requests.
+    server->refuseSharedPorts();
+    server->get(kConfigPath, [&state, this](const HttpRequest&, HttpReply& reply) {
         int status = 200;
         double delay = 0;
         std::optional<std::string> raw;
@@ -231,46 +225,45 @@ bool ConfigServer::start(int port) {
             state.wake.wait(lock, [&] { return !state.held || state.stopping; });
             --state.parked;
         }
+        reply.contentType = "application/json";
         if (cut) {
-            // A reply that breaks off after its status line: to the client it is no reply at all.
-            response.set_chunked_content_provider("application/json",
-                                                  [](size_t, httplib::DataSink&) { return false; });
+            reply.breakOff = true;
             return;
         }
-        response.status = status;
-        response.set_content(raw ? *raw : replyBody(engine::clock().seconds()), "application/json");
+        reply.status = status;
+        reply.body = raw ? *raw : replyBody(engine::clock().seconds());
     });
     if (state.remoteControl) {
         // A test driving a page (the browser's screenshot tour) sets the replies as the desktop tour
         // sets its embedded server's. Only from this machine, and only by POST.
-        server->Post(R"(/bingo-control/([a-z-]+))", [this](const httplib::Request& request,
-                                                           httplib::Response& response) {
-            if (request.remote_addr != kLoopback && request.remote_addr != "::1") {
-                response.status = 403;
+        server->post(R"(/bingo-control/([a-z-]+))", [this](const HttpRequest& request, HttpReply& reply) {
+            if (request.remoteAddress != kLoopback && request.remoteAddress != "::1") {
+                reply.status = 403;
                 return;
             }
-            response.status = control(request.matches[1]) ? 200 : 404;
-            response.set_content(response.status == 200 ? "ok\n" : "unknown command\n", "text/plain");
+            reply.status = control(request.matches[1]) ? 200 : 404;
+            reply.body = reply.status == 200 ? "ok\n" : "unknown command\n";
+            reply.contentType = "text/plain";
         });
     }
     if (state.web) {
         // The page's threads share memory, which browsers allow only to a cross-origin isolated page.
-        server->set_default_headers({{"Cross-Origin-Opener-Policy", "same-origin"},
-                                     {"Cross-Origin-Embedder-Policy", "require-corp"},
-                                     {"Cross-Origin-Resource-Policy", "same-origin"}});
+        server->setDefaultHeaders({{"Cross-Origin-Opener-Policy", "same-origin"},
+                                   {"Cross-Origin-Embedder-Policy", "require-corp"},
+                                   {"Cross-Origin-Resource-Policy", "same-origin"}});
         WebReplies* web = &*state.web;
-        server->Get(".*", [web](const httplib::Request& request, httplib::Response& response) {
-            serveWebFile(*web, request, response);
+        server->get(".*", [web](const HttpRequest& request, HttpReply& reply) {
+            serveWebFile(*web, request, reply);
         });
     }
 
     int boundPort = port;
     if (port == 0) {
-        boundPort = server->bind_to_any_port(state.address);
+        boundPort = server->bindToAnyPort(state.address);
         if (boundPort <= 0) {
             return false;
         }
-    } else if (!server->bind_to_port(state.address, port)) {
+    } else if (!server->bindToPort(state.address, port)) {
         return false;
     }
     {
@@ -279,10 +272,10 @@ bool ConfigServer::start(int port) {
         state.port = boundPort;
     }
     state.server = std::move(server);
-    httplib::Server* running = state.server.get();
-    state.thread = std::thread([running] { running->listen_after_bind(); });
+    HttpListener* running = state.server.get();
+    state.thread = std::thread([running] { running->listenAfterBind(); });
     // stop() only takes effect once the accept loop runs, so do not return before it does.
-    while (!running->is_running()) {
+    while (!running->isRunning()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

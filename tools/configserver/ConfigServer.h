@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "HttpListener.h"
+
 namespace configserver {
 
 // The members the game reads from "/bingo/android.conf", besides the live "currentTime".
@@ -38,7 +40,9 @@ const std::vector<std::string>& configKeys();
 // Every setter is thread-safe and takes effect with the next request.
 class ConfigServer {
 public:
-    explicit ConfigServer(ConfigValues values = ConfigValues::defaults());
+    // Each start() serves through a new listener of `listeners`: the linked one
+    // (HttplibListener.h), or the desktop program's module. Without one, start() fails.
+    explicit ConfigServer(ListenerFactory listeners, ConfigValues values = ConfigValues::defaults());
     ~ConfigServer();
     ConfigServer(const ConfigServer&) = delete;
     ConfigServer& operator=(const ConfigServer&) = delete;
@@ -57,7 +61,7 @@ public:
     void setListenAddress(const std::string& address);
 
     // Binds the listen address's `port` (0 picks a free port) and serves on a thread of its own.
-    // Returns false when the port cannot be bound.
+    // Returns false when the port cannot be bound or no listener is to be had.
     bool start(int port = 0);
     // Stops serving and waits for the serving thread; a delayed reply in progress is cut short.
     void stop();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "ConfigServer.h"
+#include "HttplibListener.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
         values.set(key, number);
     }
 
-    configserver::ConfigServer server(values);
+    configserver::ConfigServer server(configserver::makeHttplibListener, values);
     server.setStatus(status);
     server.setDelay(delay);
     server.setRawBody(body);

@@ -146,7 +146,7 @@ void ConfigCheckFixture::tapTryAgain() {
 }
 
 int ConfigCheckFixture::unusedPort() {
-    configserver::ConfigServer probe;
+    configserver::ConfigServer probe{configserver::makeHttplibListener};
     if (!probe.start(0)) {
         return 0;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ConfigServer.h"
+#include "HttplibListener.h"
 #include "app/CheckNetworkSceneLayer.h"
 #include "app/PlatformAPI.h"
 #include "engine/backend/headless/HeadlessHarness.h"
@@ -85,7 +86,7 @@ protected:
     // A port on loopback that nothing listens on (a server was bound there and stopped).
     static int unusedPort();
 
-    configserver::ConfigServer m_server;
+    configserver::ConfigServer m_server{configserver::makeHttplibListener};
     RecordingPlatformHost m_host{"config-check-test"};
 
 private:
