@@ -9,6 +9,8 @@
 
 namespace engine {
 
+struct ZipLibrary;
+
 // Where the resource pack is read from. Names are relative and already checked by FileUtils
 // ("images/ball.png"). Implementations are safe to call from any thread (textures decode on a worker).
 class AssetSource {
@@ -51,7 +53,10 @@ public:
     // Entries larger than this are refused: a damaged size must not make us allocate gigabytes.
     static constexpr uint64_t kMaxEntryBytes = 256ull * 1024 * 1024;
 
+    // Read through the program's libzip (zipLibrary(), ZipLibrary.h), or through `libzip`: none, and the
+    // archive cannot be opened (one log line, as for a damaged one).
     explicit ZipAssetSource(std::string archivePath);
+    ZipAssetSource(std::string archivePath, const ZipLibrary* libzip);
     ~ZipAssetSource() override;
     ZipAssetSource(const ZipAssetSource&) = delete;
     ZipAssetSource& operator=(const ZipAssetSource&) = delete;

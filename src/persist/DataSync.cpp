@@ -91,10 +91,17 @@ bool DataSync::_saveString(const std::string& value, const std::string& key) {
     std::memcpy(cipherKey.data(), m_key, cipherKey.size());
     const std::optional<std::string> sealed = SaveCipher::seal(cipherKey, value);
     if (!sealed) {
-        // A cut text would be a corrupt record; keeping the previous value loses only this change.
-        engine::log(
-            "save store: %s not saved, its text is %zu bytes (at most %zu fit); the previous value is kept",
-            key.c_str(), value.size(), SaveCipher::kMaxTextSize);
+        // A cut text would be a corrupt record, and an unsealed one garbage; keeping the previous value
+        // loses only this change.
+        if (value.size() > SaveCipher::kMaxTextSize) {
+            engine::log(
+                "save store: %s not saved, its text is %zu bytes (at most %zu fit); the previous value is "
+                "kept",
+                key.c_str(), value.size(), SaveCipher::kMaxTextSize);
+        } else {
+            engine::log("save store: %s not saved, the cipher cannot run; the previous value is kept",
+                        key.c_str());
+        }
         return false;
     }
     if (m_scopeDepth > 0) {
@@ -150,7 +157,8 @@ std::string DataSync::_getString(const std::string& key) {
     std::memcpy(cipherKey.data(), m_key, cipherKey.size());
     const std::optional<std::string> text = SaveCipher::open(cipherKey, stored);
     if (!text) {
-        engine::log("save store: %s is not one encrypted block; read as empty", key.c_str());
+        engine::log("save store: %s is not one encrypted block, or the cipher cannot run; read as empty",
+                    key.c_str());
         return "";
     }
     return *text;

@@ -35,7 +35,8 @@ public:
     bool isFirstRun() override;
 
     // Encrypts and stores `value` under `key` and flushes (inside a save scope: stages it). A text over 255
-    // bytes cannot be stored whole: it is refused (one log line) and the stored value is left as it was.
+    // bytes cannot be stored whole, nor any text while the cipher cannot run: it is refused (one log line)
+    // and the stored value is left as it was.
     // Returns false when the text was refused or the flush failed (a staged value's flush is the scope's
     // end).
     bool _saveString(const std::string& value, const std::string& key);

@@ -19,10 +19,11 @@ public:
     // The AES key of a device: the identifier's first 16 bytes, zero-filled.
     static Key keyFromIdentifier(const std::string& identifier);
 
-    // The stored value of `text`; none when the text is too long to fit the block whole.
+    // The stored value of `text`; none when the text is too long to fit the block whole or the block
+    // cipher cannot run (no libcrypto, a failed call).
     static std::optional<std::string> seal(const Key& key, const std::string& text);
     // The text of a stored value: the bytes before the first zero of the decrypted block.
-    // None when the value does not decode to exactly one block.
+    // None when the value does not decode to exactly one block or the block cipher cannot run.
     static std::optional<std::string> open(const Key& key, const std::string& stored);
 
     // Looks the block cipher's implementation up now instead of at the first record sealed or opened

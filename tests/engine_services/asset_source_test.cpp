@@ -11,6 +11,7 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/Texture2D.h"
 #include "engine/services/TextureCache.h"
+#include "engine/services/ZipLibrary.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 #include "support/TempFolder.h"
@@ -188,6 +189,22 @@ TEST_F(ZipPack, AMissingArchiveOrAFolderInItsPlaceIsLoggedAndEmpty) {
         EXPECT_FALSE(FileUtils::shared().isFileExist("images/ball.png"));
         EXPECT_FALSE(FileUtils::shared().readFile("images/ball.png").has_value());
     }
+}
+
+TEST_F(ZipPack, WithoutLibzipNoArchiveOpensAndTheLogSaysWhy) {
+    test_support::LogCapture log;
+    const std::unique_ptr<const engine::ZipLibrary> libzip = engine::openZipLibrary("libzip-not-here.so.4");
+    EXPECT_EQ(libzip, nullptr);
+    EXPECT_EQ(linesWith(log.lines(), "cannot open libzip-not-here.so.4"), 1);
+    EXPECT_EQ(linesWith(log.lines(), "no archive can be opened"), 1);
+
+    log.clear();
+    const ZipAssetSource source(archive, libzip.get());
+    EXPECT_FALSE(source.isOpen());
+    EXPECT_FALSE(source.contains("images/ball.png"));
+    EXPECT_FALSE(source.read("images/ball.png").has_value());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(linesWith(log.lines(), "cannot open the archive " + archive, "libzip is not available"), 1);
 }
 
 TEST_F(ZipPack, ReadsFromManyThreadsAtOnce) {
