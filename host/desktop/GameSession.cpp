@@ -151,6 +151,16 @@ private:
 };
 
 bool Session::prepare(const std::string& dataDir) {
+    // The cipher the save is sealed with is looked up (libcrypto opened) first, off the main thread in a
+    // window. Without it no record could be read or written: a game started anyway would show a wallet
+    // of nothing and drop what the player earns or buys, so the program stops before touching the save.
+    if (!SaveCipher::prepareBlocks()) {
+        m_log.warn(
+            "bingo: the save's cipher cannot run (see the log for the library); not starting, the save is "
+            "left as it is");
+        return false;
+    }
+
     if (!engine::Settings::shared().open(dataDir)) {
         m_log.warn("bingo: cannot use the data folder %s; progress will not be kept", dataDir.c_str());
     }
@@ -173,10 +183,9 @@ bool Session::prepare(const std::string& dataDir) {
         // The first scene's pictures are decoded on the texture worker while the window opens.
         for (const std::string& picture : CheckNetworkSceneLayer::buildPictures())
             engine::TextureCache::shared().prefetch(picture);
-        // So is the face of its text, and the cipher its first save is sealed with is looked up.
+        // So is the face of its text.
         m_fonts = std::make_unique<engine::TrueTypeFontRasterizer>();
         m_fonts->hasFace("Arial");
-        SaveCipher::prepareBlocks();
     }
 
     if (auto* host = dynamic_cast<DesktopPlatformHost*>(&PlatformAPI::host()))

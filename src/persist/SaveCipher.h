@@ -28,7 +28,9 @@ public:
 
     // Looks the block cipher's implementation up now instead of at the first record sealed or opened
     // (OpenSSL's first lookup sets the library up, about a millisecond). Any thread, any number of times.
-    static void prepareBlocks();
+    // False when the block cipher cannot run at all (libcrypto missing), so no record can be read or
+    // written: a program should not start a game on such a save.
+    static bool prepareBlocks();
     static bool encryptBlock(const Key& key, const Block& plain, Block& cipher);
     static bool decryptBlock(const Key& key, const Block& cipher, Block& plain);
 };

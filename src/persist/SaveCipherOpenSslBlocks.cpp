@@ -46,10 +46,13 @@ bool runCipher(const SaveCipher::Key& key, const SaveCipher::Block& in, SaveCiph
 
 // The blocks through OpenSSL's libcrypto (every build that has it; SaveCipherPortableBlocks.cpp is the
 // browser's).
-void SaveCipher::prepareBlocks() {
-    if (const CryptoLibrary* crypto = cryptoLibrary()) {
-        aes128Ecb(*crypto);
+bool SaveCipher::prepareBlocks() {
+    const CryptoLibrary* crypto = cryptoLibrary();
+    if (!crypto) {
+        return false;
     }
+    aes128Ecb(*crypto);
+    return true;
 }
 
 bool SaveCipher::encryptBlock(const Key& key, const Block& plain, Block& cipher) {

@@ -3,7 +3,9 @@
 
 // The blocks through the portable AES, for builds without libcrypto (the browser's). The persist tests
 // check it against SaveCipherOpenSslBlocks.cpp, byte for byte.
-void SaveCipher::prepareBlocks() {}  // nothing to look up
+bool SaveCipher::prepareBlocks() {
+    return true;  // nothing to look up
+}
 
 bool SaveCipher::encryptBlock(const Key& key, const Block& plain, Block& cipher) {
     aes128EcbEncrypt(key, plain.data(), cipher.data(), plain.size());
