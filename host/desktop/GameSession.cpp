@@ -75,6 +75,17 @@ std::string findAssetDir(const DesktopOptions& o, const char* argv0) {
 #endif
 }
 
+// The listener module where a build tree puts it beside this program (a tree moved elsewhere keeps
+// working), else where this build put it.
+std::string findListenerModule(const char* argv0) {
+    std::error_code ec;
+    const fs::path nextToBuild = fs::path(executableDir(argv0)) / ".." / ".." / "tools" / "configserver" /
+                                 fs::path(builtListenerModule()).filename();
+    if (fs::exists(nextToBuild, ec))
+        return fs::weakly_canonical(nextToBuild, ec).string();
+    return builtListenerModule();
+}
+
 std::string findManifest(const std::string& assetDir) {
     std::error_code ec;
     if (fs::exists(assetDir + "/manifest", ec))
@@ -195,7 +206,7 @@ bool Session::prepare(const std::string& dataDir) {
         m_configHost = configHostFromUrl(m_o.configUrl);
     } else {
         // Its listener is a module opened here, off the main thread in a window (ListenerModule.h).
-        m_server = std::make_unique<configserver::ConfigServer>(listenerModule(builtListenerModule()));
+        m_server = std::make_unique<configserver::ConfigServer>(listenerModule(findListenerModule(m_argv0)));
         if (!m_server->start(0)) {
             m_log.warn("bingo: cannot start the embedded configuration server on 127.0.0.1");
             return false;
