@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start-up benchmark (not a test): how long `bingo` takes from launch to its first presented frame,
 # next to a minimal SDL2 program (bench/startup/BareSdlWindow.cpp: a window, a renderer, one present),
-# both in windows on one virtual X display (Xvfb), interleaved run by run. Prints the median of each,
-# their ratio start_over_bare_sdl (goal <= 1.2) and the shared libraries each had loaded at its first
-# present (goal for bingo <= 70).
+# both in windows on one virtual X display (Xvfb), interleaved run by run after one launch of each that
+# is not counted. Prints the median of each, start_over_bare_sdl (goal <= 1.2): the median of the runs'
+# ratios, bingo's launch over the bare program's next to it; medians_ratio, the one median over the
+# other; and the shared libraries each had loaded at its first present (goal for bingo <= 70).
 #
 # Two displays, one after the other: Xvfb as it comes, with OpenGL (SDL picks its OpenGL renderer, which
 # loads Mesa's llvmpipe with LLVM: some 30 libraries and most of either program's start), and Xvfb
@@ -83,8 +84,11 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 # The interleaved runs on the current display; SUFFIX goes after each figure's name.
 compare() {
     local suffix=$1 label=$2 run data
-    : >"$work/bingo" && : >"$work/bare"
+    : >"$work/bingo" && : >"$work/bare" && : >"$work/ratios"
     echo "$label:"
+    # One launch of each first, not counted: the display's first client pays for setting it up.
+    measure "$bare" >/dev/null
+    measure "$bingo" --first-frame --data-dir "$work/warm-up$suffix" >/dev/null
     for run in $(seq 1 "$runs"); do
         data=$work/data$suffix-$run
         # Alternate which goes first, so neither always finds the caches warmer.
@@ -95,7 +99,11 @@ compare() {
             measure "$bingo" --first-frame --data-dir "$data" >>"$work/bingo"
             measure "$bare" >>"$work/bare"
         fi
-        echo "run $run: bingo $(tail -n1 "$work/bingo" | cut -d' ' -f1) us, bare SDL $(tail -n1 "$work/bare" | cut -d' ' -f1) us"
+        local bingo_run bare_run
+        bingo_run=$(tail -n1 "$work/bingo" | cut -d' ' -f1)
+        bare_run=$(tail -n1 "$work/bare" | cut -d' ' -f1)
+        awk -v a="$bingo_run" -v b="$bare_run" 'BEGIN { printf "%.4f\n", a / b }' >>"$work/ratios"
+        echo "run $run: bingo $bingo_run us, bare SDL $bare_run us"
     done
     local bingo_us bare_us bingo_libs bare_libs
     bingo_us=$(cut -d' ' -f1 "$work/bingo" | median)
@@ -103,7 +111,10 @@ compare() {
     bingo_libs=$(cut -d' ' -f2 "$work/bingo" | median)
     bare_libs=$(cut -d' ' -f2 "$work/bare" | median)
     awk -v a="$bingo_us" -v b="$bare_us" 'BEGIN { printf "first present (median of runs): bingo %.1f ms, bare SDL %.1f ms\n", a / 1000, b / 1000 }'
-    awk -v a="$bingo_us" -v b="$bare_us" -v s="$suffix" 'BEGIN { printf "start_over_bare_sdl%s = %.3f (goal <= 1.2)\n", s, a / b }'
+    # The ratio of each run's two launches, a few seconds apart, then their median: the machine's load
+    # drifts over a run's minute, and a launch pair sees the same load.
+    awk -v r="$(median <"$work/ratios")" -v s="$suffix" 'BEGIN { printf "start_over_bare_sdl%s = %.3f (goal <= 1.2; median of the runs\x27 ratios)\n", s, r }'
+    awk -v a="$bingo_us" -v b="$bare_us" -v s="$suffix" 'BEGIN { printf "medians_ratio%s = %.3f (median of bingo over median of bare SDL)\n", s, a / b }'
     echo "shared_libraries$suffix = $bingo_libs (goal <= 70); bare SDL program: $bare_libs"
 }
 

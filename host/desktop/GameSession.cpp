@@ -162,20 +162,8 @@ private:
 };
 
 bool Session::prepare(const std::string& dataDir) {
-    // The cipher the save is sealed with is looked up (libcrypto opened) first, off the main thread in a
-    // window. Without it no record could be read or written: a game started anyway would show a wallet
-    // of nothing and drop what the player earns or buys, so the program stops before touching the save.
-    if (!SaveCipher::prepareBlocks()) {
-        m_log.warn(
-            "bingo: the save's cipher cannot run (see the log for the library); not starting, the save is "
-            "left as it is");
-        return false;
-    }
-
-    if (!engine::Settings::shared().open(dataDir)) {
-        m_log.warn("bingo: cannot use the data folder %s; progress will not be kept", dataDir.c_str());
-    }
-
+    // In a window this runs on the start-up thread, and the first frame waits for the pictures and
+    // the save: the pack comes first, so that the texture worker decodes while the rest is set up.
     std::error_code ec;
     const std::string assetDir = findAssetDir(m_o, m_argv0);
     if (!fs::exists(assetDir, ec)) {
@@ -197,6 +185,19 @@ bool Session::prepare(const std::string& dataDir) {
         // So is the face of its text.
         m_fonts = std::make_unique<engine::TrueTypeFontRasterizer>();
         m_fonts->hasFace("Arial");
+    }
+
+    // The cipher the save is sealed with is looked up (libcrypto opened) before the save is opened.
+    // Without it no record could be read or written: a game started anyway would show a wallet of
+    // nothing and drop what the player earns or buys, so the program stops before touching the save.
+    if (!SaveCipher::prepareBlocks()) {
+        m_log.warn(
+            "bingo: the save's cipher cannot run (see the log for the library); not starting, the save is "
+            "left as it is");
+        return false;
+    }
+    if (!engine::Settings::shared().open(dataDir)) {
+        m_log.warn("bingo: cannot use the data folder %s; progress will not be kept", dataDir.c_str());
     }
 
     if (auto* host = dynamic_cast<DesktopPlatformHost*>(&PlatformAPI::host()))
