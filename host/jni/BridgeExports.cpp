@@ -6,6 +6,8 @@
 #include "JniSupport.h"
 #include "app/HostCallBridge.h"
 #include "app/PlatformAPI.h"
+#include "engine/services/Log.h"
+#include "persist/SaveCipher.h"
 
 extern "C" {
 
@@ -13,6 +15,13 @@ extern "C" {
 // are cached while the loading class's class loader is the one FindClass uses.
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     engine::setPlatformLog(&bingojni::SystemLog::shared());
+    // Where libcrypto is opened at run time rather than linked, a library that cannot open it refuses
+    // to load, as it would if libcrypto were linked and missing: a game whose save can be neither read
+    // nor written would show a wallet of nothing and drop what the player earns or buys.
+    if (!SaveCipher::prepareBlocks()) {
+        engine::log("jni: the save's cipher cannot run; the library does not load");
+        return JNI_ERR;
+    }
     bingojni::setJavaVM(vm);
     if (JNIEnv* env = bingojni::threadEnv()) {
         bingojni::cacheClasses(env);
