@@ -120,21 +120,25 @@ endif()
 
 # Without a libcrypto that works the save can be neither read nor written: the library refuses to load
 # (a file named like libcrypto that is no library is found before the machine's own).
-file(REMOVE_RECURSE ${DATA}/no-crypto)
-file(WRITE ${DATA}/no-crypto/libcrypto.so.3 "not a library")
-execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${environment} LD_LIBRARY_PATH=${DATA}/no-crypto
-            ${JAVA} -Xss4m -Djava.library.path=${LIBRARY_DIR} -cp ${CLASSES} com.vantorek.bingo.BridgeTest
-            --config-server ${CONFIG_SERVER} --data ${DATA}
-    TIMEOUT ${vm_timeout}
-    RESULT_VARIABLE result
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE errors)
-if(result EQUAL 0 OR NOT errors MATCHES "UnsatisfiedLinkError")
-    message("${output}\n${errors}")
-    message(FATAL_ERROR "the library loaded without a libcrypto that works (${result})")
+# Not under a sanitizer: the VM's own unloading of a library that refused to load reads memory it has
+# just freed (libjvm's log of the unload), which ASan stops on.
+if(SANITIZE STREQUAL "")
+    file(REMOVE_RECURSE ${DATA}/no-crypto)
+    file(WRITE ${DATA}/no-crypto/libcrypto.so.3 "not a library")
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env ${environment} LD_LIBRARY_PATH=${DATA}/no-crypto
+                ${JAVA} -Xss4m -Djava.library.path=${LIBRARY_DIR} -cp ${CLASSES} com.vantorek.bingo.BridgeTest
+                --config-server ${CONFIG_SERVER} --data ${DATA}
+        TIMEOUT ${vm_timeout}
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE errors)
+    if(result EQUAL 0 OR NOT errors MATCHES "UnsatisfiedLinkError")
+        message("${output}\n${errors}")
+        message(FATAL_ERROR "the library loaded without a libcrypto that works (${result})")
+    endif()
+    file(REMOVE_RECURSE ${DATA}/no-crypto)
 endif()
-file(REMOVE_RECURSE ${DATA}/no-crypto)
 
 # A host call from a native thread that attached itself, with the app's classes behind a class loader
 # of their own (as an app's are): it reaches the class the library was loaded with.
