@@ -98,6 +98,9 @@ private:
 // - No leak checker for the windowed program: the system's X11 and D-Bus libraries keep allocations
 //   it cannot attribute; leaks of the game's own code are checked by the headless tests. Other
 //   sanitizer findings still fail the run.
+// - A session bus address that leads nowhere: with none, SDL's D-Bus start launches a bus itself,
+//   forking the program while its start-up thread runs; glibc's allocator is safe across such a fork,
+//   the sanitizers' is not (the child can wait forever on a lock another thread held at the fork).
 std::map<std::string, std::string> windowEnvironment(const std::string& display) {
     std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
     asan += std::string(asan.empty() ? "" : ":") + "detect_leaks=0";
@@ -106,6 +109,7 @@ std::map<std::string, std::string> windowEnvironment(const std::string& display)
             {"SDL_RENDER_DRIVER", "software"},
             {"SDL_FRAMEBUFFER_ACCELERATION", "0"},  // nor GL to show the software frames
             {"ALSOFT_DRIVERS", "null"},             // OpenAL Soft plays into nothing: no sound card needed
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bingo-test-session-bus"},
             {"ASAN_OPTIONS", asan}};
 }
 
